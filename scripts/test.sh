@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: host (ctest), interface (vitest) and
+# end to end (the real program under Xvfb, driven through WebDriver).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh || exit 1
+./scripts/build.sh || exit 1
+
+status=0
+echo "== host tests"
+ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
+
+if [ -f package.json ]; then
+  echo "== interface tests"
+  npx vitest run || status=1
+fi
+
+if [ -d e2e ]; then
+  echo "== end-to-end tests"
+  node --test --test-concurrency=1 e2e/ || status=1
+fi
+exit $status

@@ -1,0 +1,27 @@
+/**
+ * The one global object the host puts into every page of its own origin
+ * before any page script runs. Only `src/platform` touches it.
+ */
+export interface HostBridge {
+  /** Label of this window: "main" or "pop-<milliseconds>". */
+  readonly label: string;
+  /**
+   * Calls a program command ("stat_document") or a platform command
+   * ("plugin:<set>|<name>"). `args` is a JSON-serialisable object, or bytes
+   * (Uint8Array / ArrayBuffer) sent as the raw body. Resolves with the JSON
+   * answer; rejects with the failure text (a string).
+   */
+  invoke(
+    cmd: string,
+    args?: unknown,
+    options?: { headers?: Record<string, string> },
+  ): Promise<unknown>;
+  /** Listens to an event sent to this window; returns the unlisten function. */
+  listen(event: string, handler: (payload: unknown) => void): () => void;
+}
+
+declare global {
+  interface Window {
+    __QUILLFERN__?: HostBridge;
+  }
+}
