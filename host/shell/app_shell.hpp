@@ -69,6 +69,9 @@ struct shell_options {
       check_platform_command;
   /// Whether opener|open_url may open this address.
   std::function<bool(std::string_view url)> url_allowed;
+  /// Refusal text for opener|open_path on this path, or nullopt to open it.
+  std::function<std::optional<std::string>(std::string_view path)>
+      open_path_refusal;
 };
 
 /// Builds the platform back end and runs its loop on this (the main) thread.

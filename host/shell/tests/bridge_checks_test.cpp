@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "shell/bridge_checks.hpp"
+
+using namespace quillfern::shell;
+
+namespace {
+
+constexpr std::string_view k_key = "0123456789abcdef0123456789abcdef";
+
+struct caller_case {
+  std::string_view what;
+  std::string_view method;
+  std::map<std::string, std::string> headers;
+  bool ours;
+  bridge_verdict want;
+};
+
+TEST(bridge_checks, who_may_call) {
+  const std::string key(k_key);
+  const caller_case cases[] = {
+      // answered
+      {"app page with key", "POST",
+       {{"origin", "app://localhost"}, {"quillfern-invoke-key", key}}, true,
+       bridge_verdict::answer},
+      {"preflight from app page", "OPTIONS", {{"origin", "app://localhost"}}, true,
+       bridge_verdict::preflight},
+      // refused
+      {"sandboxed frame", "POST",
+       {{"origin", "null"}, {"quillfern-invoke-key", key}}, true,
+       bridge_verdict::refuse},
+      {"no key", "POST", {{"origin", "app://localhost"}}, true,
+       bridge_verdict::refuse},
+      {"wrong key", "POST",
+       {{"origin", "app://localhost"}, {"quillfern-invoke-key", "x" + key}}, true,
+       bridge_verdict::refuse},
+      {"no origin", "POST", {{"quillfern-invoke-key", key}}, true,
+       bridge_verdict::refuse},
+      {"other origin", "POST",
+       {{"origin", "https://example.com"}, {"quillfern-invoke-key", key}}, true,
+       bridge_verdict::refuse},
+      {"origin with a path", "POST",
+       {{"origin", "app://localhost.evil"}, {"quillfern-invoke-key", key}}, true,
+       bridge_verdict::refuse},
+      {"not our view", "POST",
+       {{"origin", "app://localhost"}, {"quillfern-invoke-key", key}}, false,
+       bridge_verdict::refuse},
+      {"GET", "GET",
+       {{"origin", "app://localhost"}, {"quillfern-invoke-key", key}}, true,
+       bridge_verdict::refuse},
+      {"preflight from elsewhere", "OPTIONS", {{"origin", "null"}}, true,
+       bridge_verdict::refuse},
+  };
+  for (const auto &c : cases) {
+    bridge_caller caller{c.method, c.headers, c.ours};
+    EXPECT_EQ(check_bridge_request(caller, k_key), c.want) << c.what;
+  }
+  bridge_caller keyless{"POST", {{"origin", "app://localhost"}, {"quillfern-invoke-key", ""}}, true};
+  EXPECT_EQ(check_bridge_request(keyless, ""), bridge_verdict::refuse);
+}
+
+TEST(bridge_checks, keys_are_fresh) {
+  std::string a = make_invoke_key(), b = make_invoke_key();
+  EXPECT_EQ(a.size(), 64u);
+  EXPECT_NE(a, b);
+}
+
+TEST(bridge_checks, command_names) {
+  struct name_case {
+    std::string_view uri, want;
+  } cases[] = {
+      {"ipc://localhost/dev_start", "dev_start"},
+      {"ipc://localhost/plugin%3Awindow%7Cset_title", "plugin:window|set_title"},
+      {"ipc://localhost/save_part?x=1", "save_part"},
+      {"ipc://localhost/", ""},
+      {"ipc://localhost", ""},
+      {"nonsense", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(command_name_from_uri(c.uri), c.want) << c.uri;
+}
+
+TEST(bridge_checks, bodies) {
+  auto to_bytes = [](std::string_view s) { return bytes(s.begin(), s.end()); };
+  auto r = read_bridge_request("stat_document",
+                               {{"content-type", "application/json"}},
+                               to_bytes(R"({"path":"/a"})"));
+  ASSERT_TRUE(r.ok());
+  EXPECT_FALSE(r.value().has_bytes());
+  EXPECT_EQ(std::get<json>(r.value().body)["path"], "/a");
+
+  auto empty = read_bridge_request("dev_start", {{"content-type", "application/json"}}, {});
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(std::get<json>(empty.value().body), json::object());
+
+  auto raw = read_bridge_request(
+      "save_part", {{"content-type", "application/octet-stream"}, {"x-name", "a%20b.png"}},
+      bytes{0, 1, 2});
+  ASSERT_TRUE(raw.ok());
+  ASSERT_TRUE(raw.value().has_bytes());
+  EXPECT_EQ(*raw.value().raw(), (bytes{0, 1, 2}));
+  EXPECT_EQ(*raw.value().header("x-name"), "a%20b.png");
+
+  auto broken = read_bridge_request("x", {{"content-type", "application/json"}},
+                                    to_bytes("{nope"));
+  EXPECT_FALSE(broken.ok());
+}
+
+TEST(bridge_checks, answers) {
+  auto ok = encode_reply(json{{"files", json::array()}, {"look", nullptr}});
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_EQ(ok.body, R"({"files":[],"look":null})");
+  auto failed = encode_reply(quillfern::fail("Command nope not found"));
+  EXPECT_EQ(failed.status, 400);
+  EXPECT_EQ(failed.body, "Command nope not found");
+  // Invalid UTF-8 in an answer is replaced, not thrown.
+  auto odd = encode_reply(json(std::string("a\xff")));
+  EXPECT_EQ(odd.status, 200);
+  EXPECT_EQ(refusal().status, 403);
+  EXPECT_EQ(preflight_answer().status, 204);
+}
+
+} // namespace
