@@ -1,0 +1,91 @@
+// The viewer registry. A viewer registers itself by existing: its folder
+// src/viewers/<id>/ has an index.ts that exports `viewer`, made with
+// defineViewer(id, Component). Each module loads on first use, so every
+// viewer is its own chunk; the ids, labels and extensions come from the
+// table, which is known before any viewer is loaded.
+
+import { lazy } from "react";
+import type { ComponentType } from "react";
+
+import type { DocumentRecord, ViewerProps, ViewerRecord } from "./types";
+import { VIEWER_IDS, VIEWER_TABLE } from "./viewerTable";
+import type { ViewerId } from "./viewerTable";
+
+type ViewerModule = { viewer: { Component: ComponentType<ViewerProps> } };
+
+const modules = import.meta.glob<ViewerModule>("./*/index.{ts,tsx}");
+
+function folderId(key: string): string {
+  return key.split("/")[1] ?? "";
+}
+
+/** Ids whose viewer module exists in this build. */
+export function presentViewerIds(keys: Iterable<string>): Set<ViewerId> {
+  const ids = new Set<ViewerId>();
+  for (const key of keys) {
+    const id = folderId(key);
+    if ((VIEWER_IDS as readonly string[]).includes(id)) ids.add(id as ViewerId);
+  }
+  return ids;
+}
+
+function lazyViewer(load: () => Promise<ViewerModule>): ComponentType<ViewerProps> {
+  return lazy(async () => ({ default: (await load()).viewer.Component }));
+}
+
+const present = presentViewerIds(Object.keys(modules));
+
+/**
+ * Records of the viewers that exist, in registry order. A kind whose viewer
+ * is not built is absent: its files take the unclaimed road of viewerFor.
+ */
+export const viewers: readonly ViewerRecord[] = VIEWER_TABLE.filter((info) =>
+  present.has(info.id),
+).map((info) => {
+  const key = Object.keys(modules).find((k) => folderId(k) === info.id)!;
+  return { ...info, Component: lazyViewer(modules[key]!) };
+});
+
+export interface ExtensionClaims {
+  id: string;
+  extensions: readonly string[];
+}
+
+/**
+ * Maps each extension to the first viewer that claims it; a later claim is
+ * ignored with a warning.
+ */
+export function buildExtensionMap<T extends ExtensionClaims>(
+  list: readonly T[],
+  warn: (message: string) => void = console.warn,
+): Map<string, T> {
+  const map = new Map<string, T>();
+  for (const v of list) {
+    for (const ext of v.extensions) {
+      const first = map.get(ext);
+      if (first) {
+        warn(`.${ext} is claimed by both ${first.id} and ${v.id}. Using ${first.id}.`);
+        continue;
+      }
+      map.set(ext, v);
+    }
+  }
+  return map;
+}
+
+type Lookup<T> = (doc: Pick<DocumentRecord, "ext" | "isText"> | null | undefined) => T | undefined;
+
+/**
+ * The viewer that claims the extension; for an unclaimed extension the text
+ * viewer when the document looks like text; otherwise none.
+ */
+export function makeViewerLookup<T extends ExtensionClaims>(list: readonly T[]): Lookup<T> {
+  const byExtension = buildExtensionMap(list);
+  const text = list.find((v) => v.id === "text");
+  return (doc) => {
+    if (!doc) return undefined;
+    return byExtension.get(doc.ext) ?? (doc.isText ? text : undefined);
+  };
+}
+
+export const viewerFor: Lookup<ViewerRecord> = makeViewerLookup(viewers);

@@ -1,0 +1,5 @@
+import { countText } from "./textCounts";
+
+self.onmessage = (event: MessageEvent<string>) => {
+  self.postMessage(countText(event.data));
+};
