@@ -1,0 +1,6 @@
+export { colourBlock, colourLines, MAX_COLOUR_LENGTH } from "./colour";
+export { colourCodeBlocks, useCodeBlockColouring } from "./codeBlocks";
+export type { Scheme } from "./grammars";
+export { languageForExtension, languageForFence } from "./languages";
+export { currentScheme, useScheme } from "./scheme";
+export { escapeText, lineHtml, plainLinesHtml } from "./tokenHtml";

@@ -1,0 +1,59 @@
+// Turning coloured tokens into markup. No DOM, no colouring library.
+
+/** The parts of a coloured token that the markup uses. */
+export interface Token {
+  content: string;
+  color?: string;
+  /** Bits: 1 italic, 2 bold, 4 underline, 8 strike-through; negative = none. */
+  fontStyle?: number;
+}
+
+const HTML_CHARS = /[&<>]/g;
+const HTML_ESCAPES: Record<string, string> = { "&": "&amp;", "<": "&lt;", ">": "&gt;" };
+
+/** Escapes text for element content. */
+export function escapeText(text: string): string {
+  return text.replace(HTML_CHARS, (c) => HTML_ESCAPES[c] ?? c);
+}
+
+const COLOUR = /^#[0-9a-f]{3,8}$/i;
+
+/** The inline style of a token, "" when it has none. */
+export function tokenStyle(token: Token): string {
+  let style = "";
+  if (token.color && COLOUR.test(token.color)) style += `color:${token.color};`;
+  const bits = token.fontStyle && token.fontStyle > 0 ? token.fontStyle : 0;
+  if (bits & 1) style += "font-style:italic;";
+  if (bits & 2) style += "font-weight:600;";
+  if (bits & 12) {
+    const lines = [bits & 4 ? "underline" : "", bits & 8 ? "line-through" : ""];
+    style += `text-decoration:${lines.filter(Boolean).join(" ")};`;
+  }
+  return style;
+}
+
+export function tokenHtml(token: Token): string {
+  const text = escapeText(token.content);
+  const style = tokenStyle(token);
+  return style ? `<span style="${style}">${text}</span>` : text;
+}
+
+export function tokensHtml(tokens: readonly Token[]): string {
+  let html = "";
+  for (const token of tokens) html += tokenHtml(token);
+  return html;
+}
+
+/** One numbered line of a code view; `n` is 1-based. */
+export function lineHtml(n: number, inner: string): string {
+  return `<div class="code-line" data-n="${n}"><span class="code-src">${inner}</span></div>`;
+}
+
+/** The uncoloured markup of lines, shown before colouring ends. */
+export function plainLinesHtml(lines: readonly string[]): string {
+  let html = "";
+  for (let i = 0; i < lines.length; i++) {
+    html += lineHtml(i + 1, escapeText(lines[i] ?? ""));
+  }
+  return html;
+}
