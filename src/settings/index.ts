@@ -1,0 +1,3 @@
+export * from "./storage";
+export * from "./appearance";
+export { setAppearance, useAppearance } from "./useAppearance";
