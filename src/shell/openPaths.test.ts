@@ -1,0 +1,50 @@
+import { describe, expect, it } from "vitest";
+
+import { openEach } from "./openPaths";
+
+const rec = (path: string) => ({
+  path,
+  name: path,
+  ext: "md",
+  size: 1,
+  modified: 1,
+  isText: true,
+});
+
+describe("openEach", () => {
+  function run(paths: string[], open: string[], fail: string[]) {
+    const events: string[] = [];
+    const done = openEach(paths, {
+      isOpen: (p) => open.includes(p),
+      stat: async (p) => {
+        events.push(`stat ${p}`);
+        if (fail.includes(p)) throw "Could not open the file. gone (os error 2)";
+        return rec(p);
+      },
+      added: (r) => events.push(`added ${r.path}`),
+      banner: (t) => events.push(`banner ${t}`),
+    });
+    return done.then((opened) => ({ opened, events }));
+  }
+
+  it("goes on after a failure and lets a later success clear the banner", async () => {
+    const { opened, events } = await run(["/d/x.md", "/d/y.md", "/d/z.md"], [], ["/d/x.md"]);
+    expect(opened).toEqual(["/d/y.md", "/d/z.md"]);
+    expect(events).toEqual([
+      "stat /d/x.md",
+      "banner x.md: Could not open the file. gone (os error 2)",
+      "stat /d/y.md",
+      "added /d/y.md",
+      "banner null",
+      "stat /d/z.md",
+      "added /d/z.md",
+      "banner null",
+    ]);
+  });
+
+  it("asks nothing for a path that is already open", async () => {
+    const { opened, events } = await run(["/a", "/b"], ["/a"], ["/b"]);
+    expect(opened).toEqual(["/a"]);
+    expect(events).toEqual(["stat /b", "banner b: Could not open the file. gone (os error 2)"]);
+  });
+});

@@ -1,0 +1,58 @@
+import { useEffect, useRef, useState } from "react";
+
+import { assetUrl, errorText, invoke } from "../../platform";
+import type { DocumentRecord } from "../types";
+
+export type LoadState<T> =
+  | { state: "loading" }
+  | { state: "ready"; value: T }
+  | { state: "error"; message: string };
+
+type Doc = Pick<DocumentRecord, "path" | "modified">;
+
+/**
+ * Runs `load` for the document's path when the view starts and again when
+ * the path or stamp changes. An answer that comes after a newer run began, or
+ * after the view went away, is dropped. Between runs the previous value
+ * stays, so a file changed on disk keeps showing until the new text is in.
+ */
+export function useLoadState<T>(doc: Doc, load: (path: string) => Promise<T>): LoadState<T> {
+  const [state, setState] = useState<LoadState<T>>({ state: "loading" });
+  const latest = useRef(load);
+  latest.current = load;
+
+  useEffect(() => {
+    let current = true;
+    latest.current(doc.path).then(
+      (value) => current && setState({ state: "ready", value }),
+      (reason: unknown) => current && setState({ state: "error", message: errorText(reason) }),
+    );
+    return () => {
+      current = false;
+    };
+  }, [doc.path, doc.modified]);
+
+  return state;
+}
+
+export const readText = (path: string): Promise<string> => invoke<string>("read_text", { path });
+
+export async function readBytes(path: string): Promise<ArrayBuffer> {
+  const answer = await fetch(assetUrl(path));
+  if (!answer.ok) throw new Error(`Could not read the file (${answer.status}).`);
+  return answer.arrayBuffer();
+}
+
+/** The document's text, through the host. */
+export const useTextLoader = (doc: Doc): LoadState<string> => useLoadState(doc, readText);
+
+/** The document's bytes, through the local-file scheme. */
+export const useByteLoader = (doc: Doc): LoadState<ArrayBuffer> => useLoadState(doc, readBytes);
+
+/**
+ * Address for media elements: the stamp makes a file changed on disk a new
+ * address, so the web view fetches it again instead of using its cache.
+ */
+export function mediaUrl(doc: Doc): string {
+  return `${assetUrl(doc.path)}?v=${doc.modified}`;
+}
