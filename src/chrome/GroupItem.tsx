@@ -1,0 +1,117 @@
+import * as ContextMenu from "@radix-ui/react-context-menu";
+import { Check, ChevronDown, ChevronRight } from "lucide-react";
+import type { CSSProperties, ReactNode } from "react";
+import { useEffect, useRef } from "react";
+
+import { GROUP_COLORS, groupColorValue, renamedTo } from "./session/groups";
+import type { GroupRecord } from "./session/sessionRecord";
+import { Item } from "./DocRow";
+
+export interface GroupItemProps {
+  group: GroupRecord;
+  open: boolean;
+  renaming: boolean;
+  setRenaming: (on: boolean) => void;
+  update: (fields: Partial<Pick<GroupRecord, "name" | "color" | "folded">>) => void;
+  ungroup: () => void;
+  closeGroup: () => void;
+  /** The member rows, already filtered. */
+  children: ReactNode;
+}
+
+export function GroupItem(p: GroupItemProps) {
+  const { group } = p;
+  const Chevron = p.open ? ChevronDown : ChevronRight;
+  const dot = <span className="group-dot" />;
+  const style = { "--group": groupColorValue(group.color) } as CSSProperties;
+
+  return (
+    <li className="group" style={style}>
+      {p.renaming ? (
+        <div className="row group-head">
+          <Chevron className="icon" size={14} aria-hidden />
+          {dot}
+          <RenameField
+            name={group.name}
+            done={(name) => {
+              if (name !== null) p.update({ name: renamedTo(group.name, name) });
+              p.setRenaming(false);
+            }}
+          />
+        </div>
+      ) : (
+        <ContextMenu.Root>
+          <ContextMenu.Trigger asChild>
+            <button
+              type="button"
+              className="row group-head"
+              aria-expanded={p.open}
+              onClick={() => p.update({ folded: !group.folded })}
+              onDoubleClick={() => p.setRenaming(true)}
+            >
+              <Chevron className="icon" size={14} aria-hidden />
+              {dot}
+              <span className="row-title">{group.name}</span>
+              <span className="group-count">{group.paths.length}</span>
+            </button>
+          </ContextMenu.Trigger>
+          <ContextMenu.Portal>
+            <ContextMenu.Content className="menu">
+              <Item onSelect={() => p.setRenaming(true)}>Rename</Item>
+              <ContextMenu.Sub>
+                <ContextMenu.SubTrigger className="menu-item">
+                  Color
+                  <ChevronRight className="menu-more" size={14} />
+                </ContextMenu.SubTrigger>
+                <ContextMenu.Portal>
+                  <ContextMenu.SubContent className="menu">
+                    {GROUP_COLORS.map((c) => (
+                      <Item key={c.id} onSelect={() => p.update({ color: c.id })}>
+                        <span className="group-dot" style={{ background: c.value }} />
+                        {c.label}
+                        {c.id === group.color && (
+                          <Check className="menu-more" size={14} aria-label="Current" />
+                        )}
+                      </Item>
+                    ))}
+                  </ContextMenu.SubContent>
+                </ContextMenu.Portal>
+              </ContextMenu.Sub>
+              <ContextMenu.Separator className="menu-separator" />
+              <Item onSelect={p.ungroup}>Ungroup</Item>
+              <Item onSelect={p.closeGroup}>Close Group</Item>
+            </ContextMenu.Content>
+          </ContextMenu.Portal>
+        </ContextMenu.Root>
+      )}
+      {p.open && <ul className="group-files">{p.children}</ul>}
+    </li>
+  );
+}
+
+/** Name field: blur commits, Enter blurs, Escape cancels (done(null)). */
+function RenameField(props: { name: string; done: (name: string | null) => void }) {
+  const ref = useRef<HTMLInputElement>(null);
+  const cancelled = useRef(false);
+  useEffect(() => {
+    ref.current?.focus();
+    ref.current?.select();
+  }, []);
+  return (
+    <input
+      ref={ref}
+      className="group-name-input"
+      aria-label="Group name"
+      defaultValue={props.name}
+      onBlur={(e) => props.done(cancelled.current ? null : e.currentTarget.value)}
+      onKeyDown={(e) => {
+        if (e.key === "Enter") e.currentTarget.blur();
+        if (e.key === "Escape") {
+          e.preventDefault();
+          cancelled.current = true;
+          e.currentTarget.blur();
+        }
+      }}
+    />
+  );
+}
