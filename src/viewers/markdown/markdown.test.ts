@@ -1,0 +1,202 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+import { setHostBridge } from "../../platform";
+import { followLink, linkAction } from "./documentLinks";
+import { splitFrontMatter } from "./frontMatter";
+import { headingOutline } from "./headingOutline";
+import { renderMarkdown } from "./renderMarkdown";
+import { createSlugger, slugify } from "./slugger";
+
+describe("front matter", () => {
+  // [text, front matter, body]
+  it.each([
+    ["---\ntitle: A\n---\n# Hi\n", "title: A", "# Hi\n"],
+    ["---\r\na: 1\r\nb: 2\r\n...\r\nbody", "a: 1\r\nb: 2", "body"],
+    ["---\na: 1\n--- \t\nbody", "a: 1", "body"],
+    ["---\na: 1\n---", "a: 1", ""],
+    ["---\n---\nbody", "", "body"],
+    // no closing line: no front matter, the first line is a rule
+    ["---\na: 1\nbody", null, "---\na: 1\nbody"],
+    // the closing line must be exactly the fence
+    ["---\na: 1\n----\nb\n---x\n", null, "---\na: 1\n----\nb\n---x\n"],
+    ["# Title\n---\na\n---\n", null, "# Title\n---\na\n---\n"],
+    [" ---\na\n---\n", null, " ---\na\n---\n"],
+  ])("%j", (text, frontMatter, body) => {
+    expect(splitFrontMatter(text)).toEqual({ frontMatter, body });
+  });
+});
+
+describe("heading slugs", () => {
+  // [heading source, slug]
+  it.each([
+    ["Intro", "intro"],
+    ["  Getting Started  ", "getting-started"],
+    ["What's new in 2.0?", "whats-new-in-20"],
+    ["snake_case and kebab-case", "snake_case-and-kebab-case"],
+    ["Ünïcödé Überschrift 東京", "ünïcödé-überschrift-東京"],
+    ["Use <code>x</code> *here*", "use-x-here"],
+    ["a\tb", "a-b"],
+    ["!!!", "section"],
+    ["!!! ???", "-"],
+    ["", "section"],
+  ])("%j → %j", (source, slug) => {
+    expect(slugify(source)).toBe(slug);
+  });
+
+  it("numbers repeats per slug maker and never repeats an identifier", () => {
+    const slug = createSlugger();
+    expect(["Intro", "Intro", "intro", "Intro 1", "?", "!"].map(slug)).toEqual([
+      "intro",
+      "intro-1",
+      "intro-2",
+      "intro-1-1",
+      "section",
+      "section-1",
+    ]);
+    expect(createSlugger()("Intro")).toBe("intro");
+  });
+});
+
+function render(text: string, folder: string | null = "/home/u/notes"): HTMLElement {
+  const div = document.createElement("div");
+  div.innerHTML = renderMarkdown(text, folder);
+  return div;
+}
+
+describe("renderMarkdown", () => {
+  afterEach(() => setHostBridge(undefined));
+
+  it("writes headings with unique identifiers, fresh for every rendering", () => {
+    const md = "# Intro\n\nText\n\n## Intro\n\n## Links\n\n### Title *x*\n\n## !!!\n";
+    for (let i = 0; i < 2; i++) {
+      const html = renderMarkdown(md, null);
+      expect(html).toContain('<h1 id="intro">Intro</h1>');
+      expect(html).toContain('<h2 id="intro-1">Intro</h2>');
+      // names of document properties keep their identifiers
+      expect(html).toContain('<h2 id="links">Links</h2>');
+      expect(html).toContain('<h3 id="title-x">Title <em>x</em></h3>');
+      expect(html).toContain('<h2 id="section">!!!</h2>');
+    }
+  });
+
+  it("renders the GitHub extensions and fenced code with its language", () => {
+    const div = render(
+      "| a | b |\n|---|---|\n| 1 | 2 |\n\n- [x] done\n- [ ] open\n\n~~gone~~ www.example.com\n\n```Python\nx = 1\n```\n",
+    );
+    expect(div.querySelectorAll("table td")).toHaveLength(2);
+    expect(div.querySelectorAll('li input[type="checkbox"]')).toHaveLength(2);
+    expect(div.querySelector("del")?.textContent).toBe("gone");
+    expect(div.querySelector("a")?.getAttribute("href")).toBe("http://www.example.com");
+    expect(div.querySelector("pre > code.language-Python")?.textContent).toBe("x = 1\n");
+  });
+
+  it("removes scripts, handlers, dangerous links and style elements", () => {
+    const div = render(
+      [
+        "<script>window.bad = 1</script>",
+        '<img src="x.png" onerror="window.bad = 1">',
+        "<style>body { display: none }</style>",
+        '<a href="javascript:alert(1)">j</a>',
+        '<iframe src="https://example.com"></iframe>',
+        "[md](javascript:alert(1))",
+      ].join("\n\n"),
+    );
+    expect(div.querySelector("script, style, iframe, [onerror]")).toBeNull();
+    for (const a of div.querySelectorAll("a")) {
+      expect(a.getAttribute("href") ?? "").not.toMatch(/javascript/i);
+    }
+  });
+
+  // [src, in app, folder, expected src]
+  it.each([
+    ["img/a.png", true, "C:\\notes", "asset://localhost/" + encodeURIComponent("C:\\notes\\img\\a.png")],
+    ["../pics/a%20b.png", true, "/home/u/notes", "asset://localhost/" + encodeURIComponent("/home/u/pics/a b.png")],
+    ["C:\\pics\\a.png", true, "/home/u", "asset://localhost/" + encodeURIComponent("C:/pics/a.png")],
+    ["https://example.com/a.png", true, "/home/u", "https://example.com/a.png"],
+    ["data:image/png;base64,AAAA", true, "/home/u", "data:image/png;base64,AAAA"],
+    ["img/a.png", false, "/home/u", "img/a.png"],
+    ["img/a.png", true, null, "img/a.png"],
+  ])("picture %s (in app %s, folder %s) → %s", (src, app, folder, want) => {
+    if (app) setHostBridge({ label: "main", invoke: vi.fn(), listen: vi.fn() });
+    const div = render(`![p](${src.replace(/\\/g, "\\\\")})`, folder);
+    expect(div.querySelector("img")?.getAttribute("src")).toBe(want);
+  });
+
+  it("keeps links that name a drive path", () => {
+    const div = render("[b](C:\\\\notes\\\\b.md) [c](D:/c.md)");
+    expect(Array.from(div.querySelectorAll("a"), (a) => a.getAttribute("href"))).toEqual([
+      "C:%5Cnotes%5Cb.md",
+      "D:/c.md",
+    ]);
+  });
+
+  it("leaves no folder behind for a later rendering", () => {
+    setHostBridge({ label: "main", invoke: vi.fn(), listen: vi.fn() });
+    render("![a](a.png)", "/docs");
+    const div = document.createElement("div");
+    // a notebook's own sanitised HTML output passes without a folder
+    div.innerHTML = renderMarkdown("![a](a.png)", null);
+    expect(div.querySelector("img")?.getAttribute("src")).toBe("a.png");
+  });
+});
+
+describe("links", () => {
+  // [href, decode anchor, action]
+  it.each([
+    ["#usage", true, { kind: "anchor", id: "usage" }],
+    ["#caf%C3%A9", true, { kind: "anchor", id: "café" }],
+    ["#caf%C3%A9", false, { kind: "anchor", id: "caf%C3%A9" }],
+    ["#100%", true, { kind: "anchor", id: "100%" }],
+    ["HTTPS://Example.com/x", true, { kind: "external", url: "HTTPS://Example.com/x" }],
+    ["mailto:a@b.c", true, { kind: "external", url: "mailto:a@b.c" }],
+    ["../other.md", true, { kind: "document", path: "C:\\other.md" }],
+    ["sub/b%20c.md#part", true, { kind: "document", path: "C:\\notes\\sub\\b c.md" }],
+    ["C:\\notes\\b.md", true, { kind: "document", path: "C:\\notes\\b.md" }],
+    ["D:/x/../b.md", true, { kind: "document", path: "D:\\b.md" }],
+    ["C:%5Cnotes%5Cb.md", true, { kind: "document", path: "C:\\notes\\b.md" }],
+    ["ftp://example.com/x", true, { kind: "none" }],
+    ["file:///etc/passwd", true, { kind: "none" }],
+    ["//evil.example/x", true, { kind: "none" }],
+    ["", true, { kind: "none" }],
+  ])("%j (decode %s)", (href, decode, action) => {
+    expect(linkAction(href, "C:\\notes", decode)).toEqual(action);
+  });
+
+  it("follows a click inside the block and never navigates", () => {
+    const block = document.createElement("div");
+    block.innerHTML =
+      '<p><a href="../b.md"><em>b</em></a> <a href="#top">t</a> <a href="ftp://x">f</a> <a>no href</a></p>';
+    const outside = document.createElement("a");
+    outside.href = "other.md";
+    outside.appendChild(block);
+    const onOpenPath = vi.fn();
+    const scrollTo = vi.fn();
+    const click = (el: Element) => {
+      const event = { target: el, currentTarget: block, preventDefault: vi.fn() };
+      followLink(event, { folder: "/home/u/notes", decodeAnchor: true, scrollTo, onOpenPath });
+      return event.preventDefault.mock.calls.length;
+    };
+    const [b, top, ftp, bare] = Array.from(block.querySelectorAll("a"));
+    expect(click(b!.firstElementChild!)).toBe(1);
+    expect(onOpenPath).toHaveBeenCalledWith("/home/u/b.md");
+    expect(click(top!)).toBe(1);
+    expect(scrollTo).toHaveBeenCalledWith("top");
+    expect(click(ftp!)).toBe(1);
+    // a link without href, and one around the block, are not the block's
+    expect(click(bare!)).toBe(0);
+    expect(click(block)).toBe(0);
+    expect(onOpenPath).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("heading outline", () => {
+  it("lists headings with identifiers, depth from the shallowest level", () => {
+    const div = render("### Deep\n\n## Top *one*\n\n#### Deeper\n\n<h2>no id</h2>\n");
+    expect(headingOutline(div, "h1,h2,h3,h4,h5,h6")).toEqual([
+      { title: "Deep", depth: 1, target: "deep" },
+      { title: "Top one", depth: 0, target: "top-one" },
+      { title: "Deeper", depth: 2, target: "deeper" },
+    ]);
+    expect(headingOutline(render("text"), "h1,h2")).toEqual([]);
+  });
+});
