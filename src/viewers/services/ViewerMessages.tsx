@@ -1,0 +1,88 @@
+import { Loader } from "lucide-react";
+import { useContext } from "react";
+import type { ReactNode } from "react";
+
+import { Icon } from "../../components";
+import { raiseReportRequest } from "../../shell/seams/reportRequest";
+import { trackEvent } from "../../shell/seams/usage";
+import { ViewerContext } from "./contexts";
+import type { LoadState } from "./loaders";
+import "./viewerServices.css";
+
+/** A text with a turning loader icon beside it. */
+export function Busy({ text }: { text: string }) {
+  return (
+    <span className="busy">
+      {text}
+      <Icon name={Loader} className="spin" />
+    </span>
+  );
+}
+
+export function LoadingView() {
+  return (
+    <div className="viewer-message">
+      <Busy text="Loading" />
+    </div>
+  );
+}
+
+// Failures this window has reported: "<path>\n<modified>\n<message>".
+const reported = new Set<string>();
+
+/**
+ * Shows a failure and reports it once per document version and message.
+ * "Report this problem" asks the issue-report form to open.
+ */
+export function FailureView({ message }: { message: string }) {
+  const context = useContext(ViewerContext);
+  const doc = context?.doc;
+  if (doc) {
+    const key = `${doc.path}\n${doc.modified}\n${message}`;
+    if (!reported.has(key)) {
+      reported.add(key);
+      void trackEvent({
+        event: "viewer_failed",
+        viewer: context.viewer,
+        ext: doc.ext,
+        error: message,
+        path: doc.path,
+      });
+    }
+  }
+  return (
+    <div className="viewer-message" role="alert">
+      <Icon name="warning" size={32} />
+      <p>{message}</p>
+      {doc && (
+        <button
+          type="button"
+          className="flat viewer-report"
+          onClick={() =>
+            raiseReportRequest({
+              viewer: context.viewer ?? "none",
+              ext: doc.ext,
+              error: message,
+              path: doc.path,
+            })
+          }
+        >
+          Report this problem
+        </button>
+      )}
+    </div>
+  );
+}
+
+/** "Loading", the failure view, or what `render` makes of the value. */
+export function LoadStateView<T>({
+  state,
+  render,
+}: {
+  state: LoadState<T>;
+  render: (value: T) => ReactNode;
+}) {
+  if (state.state === "loading") return <LoadingView />;
+  if (state.state === "error") return <FailureView message={state.message} />;
+  return <>{render(state.value)}</>;
+}
