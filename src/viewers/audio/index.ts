@@ -1,0 +1,4 @@
+import { defineViewer } from "../defineViewer";
+import { AudioView } from "../media/AudioView";
+
+export const viewer = defineViewer("audio", AudioView);

@@ -1,0 +1,77 @@
+import type { SyntheticEvent } from "react";
+import { useEffect, useRef, useState } from "react";
+
+import { mediaUrl } from "../services/loaders";
+import { useViewState } from "../services/viewState";
+import type { DocumentRecord } from "../types";
+import { driftedEnough, resumeAt } from "./mediaTime";
+
+export interface MediaFacts {
+  duration: number;
+  width: number;
+  height: number;
+}
+
+type MediaEvent = SyntheticEvent<HTMLMediaElement>;
+
+/**
+ * Source, metadata and failure of a document's media element, and the
+ * handlers that remember its position per document while it stays open.
+ */
+export function useMediaPlayback(doc: DocumentRecord) {
+  const src = mediaUrl(doc);
+  const [time, setTime] = useViewState(doc, "time", 0);
+  const remembered = useRef(time);
+  remembered.current = time;
+  const [facts, setFacts] = useState<{ src: string; facts: MediaFacts } | null>(null);
+  const [failed, setFailed] = useState<string | null>(null);
+
+  // A detached element may still report a pause after its document closed;
+  // that must not bring the closed document's position back.
+  const live = useRef(true);
+  useEffect(() => {
+    live.current = true;
+    return () => {
+      live.current = false;
+    };
+  }, []);
+
+  const remember = (e: MediaEvent) => {
+    if (!live.current) return;
+    remembered.current = e.currentTarget.currentTime;
+    setTime(e.currentTarget.currentTime);
+  };
+
+  const handlers = {
+    onLoadedMetadata(e: MediaEvent) {
+      const el = e.currentTarget;
+      const at = resumeAt(remembered.current, el.duration);
+      if (at !== null) el.currentTime = at;
+      const video = el instanceof HTMLVideoElement ? el : null;
+      setFacts({
+        src,
+        facts: {
+          duration: el.duration,
+          width: video?.videoWidth ?? 0,
+          height: video?.videoHeight ?? 0,
+        },
+      });
+    },
+    onPause: remember,
+    onSeeked: remember,
+    onTimeUpdate(e: MediaEvent) {
+      if (driftedEnough(e.currentTarget.currentTime, remembered.current)) remember(e);
+    },
+    onError() {
+      setFailed(src);
+    },
+  };
+
+  return {
+    src,
+    /** Metadata of the current source, once loaded. */
+    facts: facts?.src === src ? facts.facts : null,
+    failed: failed === src,
+    handlers,
+  };
+}

@@ -1,0 +1,4 @@
+import { defineViewer } from "../defineViewer";
+import { VideoView } from "../media/VideoView";
+
+export const viewer = defineViewer("video", VideoView);
