@@ -1,0 +1,137 @@
+import { afterEach, describe, expect, it } from "vitest";
+import {
+  NOT_IN_APP,
+  assetUrl,
+  createWindow,
+  currentWindow,
+  emit,
+  emitTo,
+  errorText,
+  inApp,
+  invoke,
+  listen,
+  onDragDropEvent,
+  openDialog,
+  openPath,
+  openUrl,
+  restart,
+  revealItemInDir,
+  setHostBridge,
+  writeText,
+  appVersion,
+  windowLabel,
+  type DragDropEvent,
+} from ".";
+import { installFakeHost } from "./fakeHost";
+
+afterEach(() => setHostBridge(undefined));
+
+describe("commands sent to the host", () => {
+  // [call, command key, arguments]
+  const cases: [string, () => Promise<unknown>, string, unknown][] = [
+    ["emit", () => emit("files-opened"), "plugin:event|emit", { event: "files-opened", payload: null }],
+    ["emitTo", () => emitTo("main", "open-paths", ["/a.md"]), "plugin:event|emit_to", { target: "main", event: "open-paths", payload: ["/a.md"] }],
+    ["setTitle", () => currentWindow.setTitle("notes.md"), "plugin:window|set_title", { value: "notes.md" }],
+    ["setFocus", () => currentWindow.setFocus(), "plugin:window|set_focus", {}],
+    ["setAlwaysOnTop", () => currentWindow.setAlwaysOnTop(true), "plugin:window|set_always_on_top", { value: true }],
+    ["setTheme", () => currentWindow.setTheme(null), "plugin:window|set_theme", { value: null }],
+    ["startDragging", () => currentWindow.startDragging(), "plugin:window|start_dragging", {}],
+    ["close", () => currentWindow.close(), "plugin:window|close", {}],
+    [
+      "createWindow",
+      () => createWindow({ label: "pop-17", title: "a.pdf", width: 640, height: 520, minWidth: 360, minHeight: 260 }),
+      "plugin:webview|create_webview_window",
+      { options: { label: "pop-17", title: "a.pdf", width: 640, height: 520, minWidth: 360, minHeight: 260, url: "index.html", focus: true, alwaysOnTop: false } },
+    ],
+    ["openDialog", () => openDialog({ multiple: true, directory: false }), "plugin:dialog|open", { options: { multiple: true, directory: false } }],
+    ["openUrl", () => openUrl("https://example.org/"), "plugin:opener|open_url", { url: "https://example.org/" }],
+    ["openPath", () => openPath("/home/u/a.docx"), "plugin:opener|open_path", { path: "/home/u/a.docx" }],
+    ["revealItemInDir", () => revealItemInDir("/home/u/a.docx"), "plugin:opener|reveal_item_in_dir", { paths: ["/home/u/a.docx"] }],
+    ["writeText", () => writeText("/home/u/a.docx"), "plugin:clipboard-manager|write_text", { text: "/home/u/a.docx" }],
+    ["restart", () => restart(), "plugin:process|restart", {}],
+    ["appVersion", () => appVersion(), "plugin:app|version", undefined],
+  ];
+
+  it.each(cases)("%s", async (_, call, cmd, args) => {
+    const host = installFakeHost();
+    await call();
+    expect(host.calls).toEqual([{ cmd, args }]);
+  });
+});
+
+describe("answers and failures", () => {
+  it("keeps the host's failure text exactly", async () => {
+    const host = installFakeHost();
+    host.handle("stat_document", () => {
+      throw "invalid args `path` for command `stat_document`: missing field `path`";
+    });
+    await expect(invoke("stat_document", {})).rejects.toBe(
+      "invalid args `path` for command `stat_document`: missing field `path`",
+    );
+  });
+
+  it("turns a thrown error into its message text", async () => {
+    const host = installFakeHost();
+    host.bridge.invoke = () => {
+      throw new TypeError("Failed to fetch");
+    };
+    await expect(invoke("dev_start")).rejects.toBe("Failed to fetch");
+    expect(errorText(new Error("x"))).toBe("x");
+    expect(errorText(42)).toBe("42");
+  });
+
+  // [dialog answer, result]
+  it.each([
+    [null, null],
+    [["/a.txt", "/b.txt"], ["/a.txt", "/b.txt"]],
+    ["/a.txt", ["/a.txt"]],
+  ])("open dialog answer %j reads as %j", async (answer, want) => {
+    const host = installFakeHost();
+    host.handle("plugin:dialog|open", () => answer);
+    expect(await openDialog({ multiple: true, directory: false })).toEqual(want);
+  });
+
+  it("outside the desktop shell: not in app, calls fail, listening does nothing", async () => {
+    expect(inApp).toBe(false);
+    expect(windowLabel()).toBe("main");
+    await expect(invoke("dev_start")).rejects.toBe(NOT_IN_APP);
+    expect(() => listen("files-opened", () => {})()).not.toThrow();
+  });
+
+  it("knows the window label inside the shell", () => {
+    installFakeHost("pop-42");
+    expect(inApp).toBe(true);
+    expect(windowLabel()).toBe("pop-42");
+    expect(currentWindow.label).toBe("pop-42");
+  });
+});
+
+describe("onDragDropEvent", () => {
+  it("turns the drag events into enter, over, drop and leave, and unlistens", () => {
+    const host = installFakeHost();
+    const seen: DragDropEvent[] = [];
+    const stop = onDragDropEvent((e) => seen.push(e));
+    host.fire("drag-enter", { paths: ["/a.md", 5], position: { x: 10, y: 20 } });
+    host.fire("drag-over", { position: { x: 11, y: 21 } });
+    host.fire("drag-drop", { paths: ["/a.md"], position: { x: 12, y: 22 } });
+    host.fire("drag-leave", null);
+    expect(seen).toEqual([
+      { type: "enter", paths: ["/a.md"], position: { x: 10, y: 20 } },
+      { type: "over", position: { x: 11, y: 21 } },
+      { type: "drop", paths: ["/a.md"], position: { x: 12, y: 22 } },
+      { type: "leave" },
+    ]);
+    stop();
+    for (const e of ["drag-enter", "drag-over", "drag-drop", "drag-leave"]) expect(host.listeners(e)).toBe(0);
+  });
+});
+
+describe("assetUrl", () => {
+  // [path, address]
+  it.each([
+    ["/home/u/My Notes/a#1.md", "asset://localhost/%2Fhome%2Fu%2FMy%20Notes%2Fa%231.md"],
+    ["C:\\Users\\u\\é?.pdf", "asset://localhost/C%3A%5CUsers%5Cu%5C%C3%A9%3F.pdf"],
+  ])("%s", (path, url) => {
+    expect(assetUrl(path)).toBe(url);
+  });
+});
