@@ -29,3 +29,8 @@ export async function startTelemetry(): Promise<TelemetryStatus | null> {
     return null;
   }
 }
+
+/** Turns usage statistics on or off; the caller handles a failure. */
+export function setTelemetry(on: boolean): Promise<TelemetryStatus> {
+  return invoke<TelemetryStatus>("set_telemetry", { on });
+}
