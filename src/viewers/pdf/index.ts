@@ -1,0 +1,4 @@
+import { defineViewer } from "../defineViewer";
+import { PdfView } from "./PdfView";
+
+export const viewer = defineViewer("pdf", PdfView);
