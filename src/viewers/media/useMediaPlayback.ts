@@ -1,5 +1,5 @@
 import type { SyntheticEvent } from "react";
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 
 import { mediaUrl } from "../services/loaders";
 import { useViewState } from "../services/viewState";
@@ -26,18 +26,7 @@ export function useMediaPlayback(doc: DocumentRecord) {
   const [facts, setFacts] = useState<{ src: string; facts: MediaFacts } | null>(null);
   const [failed, setFailed] = useState<string | null>(null);
 
-  // A detached element may still report a pause after its document closed;
-  // that must not bring the closed document's position back.
-  const live = useRef(true);
-  useEffect(() => {
-    live.current = true;
-    return () => {
-      live.current = false;
-    };
-  }, []);
-
   const remember = (e: MediaEvent) => {
-    if (!live.current) return;
     remembered.current = e.currentTarget.currentTime;
     setTime(e.currentTarget.currentTime);
   };
