@@ -1,0 +1,4 @@
+import { defineViewer } from "../defineViewer";
+import { ImageView } from "./ImageView";
+
+export const viewer = defineViewer("image", ImageView);
