@@ -153,6 +153,29 @@ std::string content_type_for_path(std::string_view path) {
   return "application/octet-stream";
 }
 
+std::string content_type_for_file(std::string_view path,
+                                  std::string_view head) {
+  auto starts = [&](std::string_view sig) { return head.substr(0, sig.size()) == sig; };
+  if (starts(std::string_view("\0asm", 4)))
+    return "application/wasm";
+  if (starts("wOF2"))
+    return "font/woff2";
+  if (starts("wOFF"))
+    return "font/woff";
+  if (starts(std::string_view("\0\1\0\0", 4)) || starts("true"))
+    return "font/ttf";
+  if (starts("OTTO"))
+    return "font/otf";
+  std::string_view text = head;
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\n' ||
+                           text.front() == '\r' || text.front() == '\t'))
+    text.remove_prefix(1);
+  std::string start = lower(text.substr(0, 14));
+  if (start.rfind("<!doctype html", 0) == 0 || start.rfind("<html", 0) == 0)
+    return "text/html";
+  return content_type_for_path(path);
+}
+
 std::pair<range_status, byte_range> parse_range(std::string_view header,
                                                 std::uint64_t size) {
   const std::pair<range_status, byte_range> none{range_status::none, {}};

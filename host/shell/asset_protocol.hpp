@@ -23,6 +23,11 @@ std::string asset_path_from_uri(std::string_view uri);
 /// Content type by extension, "application/octet-stream" when unknown.
 std::string content_type_for_path(std::string_view path);
 
+/// Content type of an app file: from its signature where it has a known one
+/// (WebAssembly, fonts, an HTML page), else by the extension of `path`.
+std::string content_type_for_file(std::string_view path,
+                                  std::string_view head);
+
 struct byte_range {
   std::uint64_t first = 0;
   std::uint64_t last = 0; ///< inclusive

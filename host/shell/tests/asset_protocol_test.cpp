@@ -46,6 +46,25 @@ TEST(asset_protocol, content_types) {
     EXPECT_EQ(content_type_for_path(c.path), c.want) << c.path;
 }
 
+TEST(asset_protocol, app_file_types_prefer_the_signature) {
+  struct sniff_case {
+    std::string_view path, head, want;
+  } cases[] = {
+      {"/assets/sqlite-a1b2c3d4.wasm", std::string_view("\0asm\1\0\0\0", 8), "application/wasm"},
+      {"/assets/inter-latin.woff2", "wOF2\0\1", "font/woff2"},
+      {"/assets/font.bin", std::string_view("\0\1\0\0\0\x10", 6), "font/ttf"},
+      // A missing module answered with the page is HTML, not script.
+      {"/assets/missing.js", "<!doctype html>\n<html>", "text/html"},
+      {"/index.html", "\n  <!DOCTYPE html>", "text/html"},
+      {"/assets/index-12345678.js", "import{a as b}from", "text/javascript"},
+      {"/assets/pdf.worker-12345678.mjs", "const x=1", "text/javascript"},
+      {"/assets/index-12345678.css", ":root{}", "text/css"},
+      {"/assets/icon.svg", "<svg xmlns", "image/svg+xml"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(content_type_for_file(c.path, c.head), c.want) << c.path;
+}
+
 struct range_case {
   std::string_view header;
   std::uint64_t size;

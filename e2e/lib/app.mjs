@@ -1,0 +1,148 @@
+// Starts the real program under Xvfb through WebKitWebDriver, each app with
+// fresh XDG_DATA_HOME and TMPDIR folders, and drives its main window.
+//
+//   const app = await startApp({ documents: ["/tmp/a.txt"] });
+//   const answer = await app.invoke("dev_start");   // { ok, value } or { ok, error }
+//   await app.screenshot("/tmp/shot.png");
+//   await app.close();
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { setTimeout as sleep } from "node:timers/promises";
+
+import { startDisplay } from "./display.mjs";
+import { Session, startDriver } from "./webdriver.mjs";
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+
+/** The program under test: $QUILLFERN_BIN, else build/quillfern. */
+export const programPath = process.env.QUILLFERN_BIN
+  ? resolve(process.env.QUILLFERN_BIN)
+  : join(repo, "build", "quillfern");
+
+/**
+ * Calls a command through the page's bridge. Resolves to {ok: true, value}
+ * or {ok: false, error} (the failure text).
+ */
+const INVOKE = `
+const [cmd, args, done] = arguments;
+const bridge = window.__QUILLFERN__;
+if (!bridge) { done({ ok: false, error: "no bridge" }); return; }
+bridge.invoke(cmd, args).then(
+  (value) => done({ ok: true, value }),
+  (error) => done({ ok: false, error: String(error) }));
+`;
+
+/**
+ * @param {object} [options]
+ * @param {string[]} [options.documents] paths passed on the command line
+ * @param {Record<string,string>} [options.env] extra environment
+ */
+export async function startApp({ documents = [], env = {} } = {}) {
+  if (!existsSync(programPath)) throw new Error(`No program at ${programPath}; build it first`);
+  const root = mkdtempSync(join(tmpdir(), "quillfern-e2e-"));
+  const dataHome = join(root, "data");
+  const tmpDir = join(root, "tmp");
+  mkdirSync(dataHome, { recursive: true });
+  mkdirSync(tmpDir, { recursive: true });
+
+  // The driver starts the program itself; this wrapper records its exit code.
+  const exitFile = join(root, "exit-code");
+  const wrapper = join(root, "quillfern-under-test");
+  writeFileSync(
+    wrapper,
+    `#!/bin/sh\n"${programPath}" "$@"\ncode=$?\necho $code > "${exitFile}"\nexit $code\n`,
+  );
+  chmodSync(wrapper, 0o755);
+
+  const display = await startDisplay();
+  const driverEnv = {
+    ...process.env,
+    DISPLAY: display.display,
+    XDG_DATA_HOME: dataHome,
+    TMPDIR: tmpDir,
+    GDK_BACKEND: "x11",
+    NO_AT_BRIDGE: "1",
+    ...env,
+  };
+  delete driverEnv.WAYLAND_DISPLAY;
+  let driver;
+  let session;
+  try {
+    driver = await startDriver(driverEnv);
+    session = await Session.create(driver.base, {
+      alwaysMatch: {
+        "webkitgtk:browserOptions": {
+          binary: wrapper,
+          args: ["--automation", ...documents],
+        },
+      },
+    });
+    await session.setTimeouts({ script: 30000 });
+  } catch (error) {
+    await driver?.stop();
+    await display.stop();
+    throw error;
+  }
+
+  const app = {
+    session,
+    root,
+    dataHome,
+    tmpDir,
+    display: display.display,
+    /** What the driver and the program wrote to their output so far. */
+    output: () => driver.output(),
+    execute: (script, args) => session.execute(script, args),
+    executeAsync: (script, args) => session.executeAsync(script, args),
+    invoke: (cmd, args = {}) => session.executeAsync(INVOKE, [cmd, args]),
+    title: () => session.title(),
+    async screenshot(file) {
+      const png = await session.screenshotPng();
+      writeFileSync(file, png);
+      return png;
+    },
+    /** Waits until the page has loaded and the bridge is there. */
+    async ready(timeoutMs = 20000) {
+      const end = Date.now() + timeoutMs;
+      for (;;) {
+        try {
+          const ok = await session.execute(
+            "return document.readyState === 'complete' && !!window.__QUILLFERN__",
+          );
+          if (ok) return;
+        } catch {
+          // the page may be between loads
+        }
+        if (Date.now() > end) throw new Error("The page did not load");
+        await sleep(100);
+      }
+    },
+    /** The program's exit code once it has ended, else null. */
+    exitCode() {
+      return existsSync(exitFile) ? Number(readFileSync(exitFile, "utf8").trim()) : null;
+    },
+    async waitForExit(timeoutMs = 15000) {
+      const end = Date.now() + timeoutMs;
+      while (Date.now() < end) {
+        const code = app.exitCode();
+        if (code !== null) return code;
+        await sleep(100);
+      }
+      return null;
+    },
+    async close() {
+      try {
+        await session.delete();
+      } catch {
+        // the program may have ended already
+      }
+      await driver.stop();
+      await display.stop();
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+  await app.ready();
+  return app;
+}

@@ -1,0 +1,156 @@
+#include "app.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+#include "config/embedded_assets.hpp"
+#include "config/permissions.hpp"
+#include "dispatcher.hpp"
+#include "docs/document_commands.hpp"
+#include "host_commands.hpp"
+#include "platform/known_folders.hpp"
+#include "shell/fatal.hpp"
+#include "shell/task_pool.hpp"
+#include "terminal.hpp"
+
+namespace quillfern {
+
+namespace {
+
+constexpr std::size_t k_startup_stack = 8u << 20; // 8 MiB
+
+[[noreturn]] void die(const std::string &line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  std::_Exit(101);
+}
+
+struct startup_job {
+  std::optional<config::record> record;
+  std::string error;
+};
+
+void *build_record_thread(void *data) {
+  auto *job = static_cast<startup_job *>(data);
+  try {
+    job->record = config::build_record();
+  } catch (const std::exception &e) {
+    job->error = e.what();
+  } catch (...) {
+    job->error = "unknown error";
+  }
+  return nullptr;
+}
+
+/// Builds the record on a thread with an 8 MiB stack and waits for it.
+config::record build_record_on_startup_thread() {
+  startup_job job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, k_startup_stack);
+  pthread_t thread;
+  int err = pthread_create(&thread, &attr, build_record_thread, &job);
+  pthread_attr_destroy(&attr);
+  if (err != 0)
+    die(std::string("unable to create thread with 8MiB stack: ") + std::strerror(err));
+  pthread_setname_np(thread, "quillfern-start");
+  pthread_join(thread, nullptr);
+  if (!job.record)
+    die("failed to create the generated application context: " + job.error);
+  return std::move(*job.record);
+}
+
+void on_terminate() {
+  std::string what = "unknown error";
+  if (auto ex = std::current_exception()) {
+    try {
+      std::rethrow_exception(ex);
+    } catch (const std::exception &e) {
+      what = e.what();
+    } catch (...) {
+    }
+  }
+  report_fatal("main", what);
+  die("Unrecoverable error: " + what);
+}
+
+bool has_arg(const std::vector<std::string> &args, std::string_view flag) {
+  for (std::size_t i = 1; i < args.size(); ++i)
+    if (args[i] == flag)
+      return true;
+  return false;
+}
+
+} // namespace
+
+result<void> create_main_window(shell::app_shell &shell,
+                                const config::record &record) {
+  for (const auto &entry : record.windows) {
+    if (entry.label != "main")
+      continue;
+    shell::window_spec spec = entry;
+    return shell.create_window(spec);
+  }
+  return {};
+}
+
+result<void> setup_app(shell::app_shell &shell, app_state &state) {
+  if (auto made = create_main_window(shell, state.record); !made)
+    return made;
+  // Crash hook point; the crash recorder replaces it.
+  set_fatal_hook([](std::string_view, std::string_view) {});
+  std::vector<std::string> files = collect_launch_files(state.args);
+  if (!files.empty()) {
+    state.opened.append(files);
+    shell.emit("files-opened", nullptr);
+  }
+  return {};
+}
+
+int run_app(int argc, char **argv) {
+  std::set_terminate(on_terminate);
+  app_state state;
+  state.args.assign(argv, argv + argc);
+
+  shell::command_table table;
+  std::optional<std::filesystem::path> data_dir = platform::app_data_folder();
+  register_host_core_commands(table, data_dir);
+  docs::register_document_commands(table);
+  register_launch_commands(table, state.opened);
+  register_terminal_command(table);
+  task_pool pool;
+  dispatcher invoke_handler(table, pool);
+
+  state.record = build_record_on_startup_thread();
+
+  shell::shell_options options;
+  options.app_name = state.record.product_name;
+  options.app_version = state.record.version;
+  options.data_dir = data_dir ? data_dir->string() : std::string();
+  options.automation = has_arg(state.args, "--automation");
+  options.on_command = [&invoke_handler](shell::request req, shell::responder respond) {
+    return invoke_handler(std::move(req), std::move(respond));
+  };
+  options.on_setup = [&state](shell::app_shell &shell) { return setup_app(shell, state); };
+  options.assets = [](std::string_view path) { return config::serve_asset(path); };
+  options.check_platform_command = config::check_platform_command;
+  options.url_allowed = config::opener_url_allowed;
+
+  int code = 101;
+  try {
+    code = shell::run_shell(std::move(options));
+  } catch (const std::exception &e) {
+    report_fatal("main", e.what());
+    std::fprintf(stderr, "%s\n", e.what());
+    code = 101;
+  }
+  std::fflush(nullptr);
+  // Workers may still be inside a slow job; nothing of theirs is awaited.
+  std::_Exit(code);
+}
+
+} // namespace quillfern
