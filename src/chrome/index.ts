@@ -1,0 +1,15 @@
+export { Header, TopBar } from "./Header";
+export type { HeaderProps, TopBarProps } from "./Header";
+export { Sidebar } from "./Sidebar";
+export type { SidebarProps } from "./Sidebar";
+export { StatusBar } from "./StatusBar";
+export type { StatusBarProps } from "./StatusBar";
+export type { SettingsMenuProps } from "./SettingsMenu";
+export type { TelemetryStatus } from "./telemetryStatus";
+export { setManualCheck } from "./updateCheck";
+export type { CheckResult } from "./updateCheck";
+export { viewerIcon } from "./viewerIcon";
+export { revealLabel } from "./revealLabel";
+export { SITE_BASE, PRIVACY_PAGE } from "./siteLinks";
+export { moveToGroup, pin, prune, updateGroup } from "./session/groups";
+export type { GroupRecord, SessionRecord } from "./session/sessionRecord";
