@@ -82,7 +82,7 @@ describe("waitForTypeface", () => {
 
   it("asks for both weights of the typeface and goes on once they are loaded", async () => {
     vi.useFakeTimers();
-    const load = vi.fn(() => Promise.resolve([] as FontFace[]));
+    const load = vi.fn((_font: string) => Promise.resolve([] as FontFace[]));
     const done = await settled(waitForTypeface({ load }));
     expect(load.mock.calls.map((c) => c[0])).toEqual(['400 1em "Inter Variable"', '600 1em "Inter Variable"']);
     expect(done()).toBe(true);
