@@ -5,6 +5,7 @@ import { Icon, IconButton } from "../components";
 import { DRAG_REGION } from "../platform";
 import { modLabel } from "../settings/flags";
 import type { DocumentRecord } from "../viewers/types";
+import "./chrome.css";
 
 const drag = { [DRAG_REGION]: "" };
 

@@ -6,6 +6,7 @@ import { errorText, invoke, revealItemInDir, writeText } from "../platform";
 import { dirname, formatSize } from "../viewers/services/paths";
 import type { DocumentRecord } from "../viewers/types";
 import { revealLabel } from "./revealLabel";
+import "./chrome.css";
 
 export interface StatusMessage {
   text: string;
