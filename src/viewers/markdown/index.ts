@@ -1,0 +1,4 @@
+import { defineViewer } from "../defineViewer";
+import { MarkdownView } from "./MarkdownView";
+
+export const viewer = defineViewer("markdown", MarkdownView);
