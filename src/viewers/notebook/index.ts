@@ -1,0 +1,4 @@
+import { defineViewer } from "../defineViewer";
+import { NotebookView } from "./NotebookView";
+
+export const viewer = defineViewer("notebook", NotebookView);
