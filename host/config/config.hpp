@@ -20,10 +20,13 @@ struct settings {
   std::string update_endpoint;  ///< release manifest address
   std::string update_pubkey;    ///< base64 minisign public key
   std::string support_email;
+  std::string authors;
 };
 
 struct record {
   std::string product_name, main_binary_name, version, identifier;
+  std::string dev_url;  ///< development server, checked to be a URL
+  std::string dist_dir; ///< built interface, relative to the text's folder
   std::vector<shell::window_spec> windows;
   /// Directive name -> sources, in the order of the configuration text.
   std::vector<std::pair<std::string, std::string>> csp;
@@ -32,9 +35,22 @@ struct record {
   settings values;
 };
 
-/// Builds the record; throws on a malformed configuration.
+/// Builds the record from the built-in text and settings; throws on a
+/// malformed configuration.
+///
+/// The text names the open values by placeholders "${<setting>}" (for
+/// example "${analytics_eu}" in connect-src); every string of the parsed text
+/// gets them replaced. The settings are host/config/settings.json as built
+/// in, with the members of the JSON file named by the environment variable
+/// QUILLFERN_SETTINGS, when set, replacing its members.
 record build_record();
-/// The configuration text, byte for byte.
+/// The same from a given text and settings object.
+record build_record_from(std::string_view text, const shell::json &settings);
+/// The built-in settings with the QUILLFERN_SETTINGS overrides applied;
+/// throws when the override file cannot be read or is not a JSON object.
+shell::json load_settings();
+/// The configuration text, byte for byte as in the sources (placeholders
+/// unfilled).
 std::string_view config_text();
 
 } // namespace quillfern::config
