@@ -140,7 +140,7 @@ export async function startApp({ documents = [], env = {} } = {}) {
       }
       await driver.stop();
       await display.stop();
-      rmSync(root, { recursive: true, force: true });
+      rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     },
   };
   await app.ready();

@@ -229,6 +229,15 @@ asset_reply plan_asset_reply(std::string_view method, std::string_view path,
     return r;
   };
   bool head = method == "HEAD";
+  if (method == "OPTIONS") {
+    // CORS preflight of a fetch with a Range header.
+    r.status = 204;
+    r.headers = {{"Access-Control-Allow-Methods", "GET, HEAD"},
+                 {"Access-Control-Allow-Headers", "Range"},
+                 {"Access-Control-Max-Age", "600"},
+                 {"Cache-Control", "no-store"}};
+    return r;
+  }
   if (method != "GET" && !head)
     return error(405, "Method not allowed");
   if (path.empty() || kind == file_kind::missing)

@@ -206,8 +206,11 @@ void gtk_shell::handle_asset_request(WebKitURISchemeRequest *req) {
   if (auto it = headers.find("range"); it != headers.end())
     range = it->second;
   asset_reply plan = plan_asset_reply(method, path, kind, size, range);
-  if (auto it = headers.find("origin"); it != headers.end() && it->second == app_origin)
+  if (auto it = headers.find("origin"); it != headers.end() && it->second == app_origin) {
     plan.headers.emplace_back("Access-Control-Allow-Origin", std::string(app_origin));
+    plan.headers.emplace_back("Access-Control-Expose-Headers",
+                              "Content-Range, Content-Length, Accept-Ranges");
+  }
 
   const std::string *type = find_header(plan, "content-type");
   std::string content_type = type ? *type : "";

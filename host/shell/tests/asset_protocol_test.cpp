@@ -174,6 +174,10 @@ TEST(asset_protocol, refusals) {
   auto unsat = plan_asset_reply("GET", "/a.txt", file_kind::regular, 50,
                                 std::string_view("bytes=50-"));
   EXPECT_EQ(header_or_empty(unsat, "Content-Range"), "bytes */50");
+  auto preflight = plan_asset_reply("OPTIONS", "/a.txt", file_kind::regular, 50, std::nullopt);
+  EXPECT_EQ(preflight.status, 204);
+  EXPECT_FALSE(preflight.send_body);
+  EXPECT_EQ(header_or_empty(preflight, "Access-Control-Allow-Headers"), "Range");
   auto wrong = plan_asset_reply("DELETE", "/a.txt", file_kind::regular, 50, std::nullopt);
   EXPECT_EQ(header_or_empty(wrong, "Allow"), "GET, HEAD");
 }

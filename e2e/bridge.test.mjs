@@ -1,0 +1,185 @@
+// The real program's window, bridge and schemes, through one app start.
+import assert from "node:assert/strict";
+import { existsSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+
+import { startApp } from "./lib/app.mjs";
+
+let app;
+before(async () => {
+  app = await startApp();
+});
+after(async () => {
+  await app?.close();
+});
+
+test("the window's title is Quillfern", async () => {
+  assert.deepEqual(await app.invoke("plugin:window|title"), { ok: true, value: "Quillfern" });
+  assert.equal(await app.title(), "Quillfern");
+});
+
+test("dev_start answers its exact record through the bridge", async () => {
+  // Stringified in the page: the driver does not keep the key order.
+  const text = await app.executeAsync(`
+    const done = arguments[0];
+    window.__QUILLFERN__.invoke("dev_start").then((v) => done(JSON.stringify(v)), (e) => done(String(e)));
+  `);
+  assert.equal(text, '{"files":[],"look":null,"background":false,"crash":[],"review":null}');
+});
+
+test("an unknown command is refused by name", async () => {
+  assert.deepEqual(await app.invoke("take_Opened_files"), {
+    ok: false,
+    error: "Command take_Opened_files not found",
+  });
+  assert.deepEqual(await app.invoke("plugin:menu|new"), {
+    ok: false,
+    error: "Command plugin:menu|new not found",
+  });
+});
+
+test("a platform command answers through the bridge", async () => {
+  assert.deepEqual(await app.invoke("plugin:app|version"), { ok: true, value: "0.2.1" });
+  assert.deepEqual(await app.invoke("plugin:window|set_title", { value: "Renamed" }), {
+    ok: true,
+    value: null,
+  });
+  assert.deepEqual(await app.invoke("plugin:window|title"), { ok: true, value: "Renamed" });
+  await app.invoke("plugin:window|set_title", { value: "Quillfern" });
+});
+
+// Learns this run's key the way any page script could, then calls the bridge
+// directly. Refused calls ask for set_title_bar_split, whose file shows
+// whether anything ran.
+const RAW_CALLS = `
+const [key, done] = arguments;
+(async () => {
+  async function call(name, headers) {
+    try {
+      const res = await fetch("ipc://localhost/" + name, {
+        method: "POST",
+        headers: { "Content-Type": "application/json", ...headers },
+        body: JSON.stringify({ split: true }),
+      });
+      return res.status + " " + (await res.text());
+    } catch (error) {
+      return "failed";
+    }
+  }
+  const withKey = await call("dev_start", { "Quillfern-Invoke-Key": key });
+  const withoutKey = await call("set_title_bar_split", {});
+  const wrongKey = await call("set_title_bar_split", { "Quillfern-Invoke-Key": key + "0" });
+  done({ withKey, withoutKey, wrongKey });
+})();
+`;
+
+const FRAME = `
+const done = arguments[0];
+const frame = document.createElement("iframe");
+frame.setAttribute("sandbox", "allow-scripts");
+frame.srcdoc = "<p>frame</p>";
+frame.onload = () => done(true);
+document.body.appendChild(frame);
+`;
+
+test("requests without the run's key or from another origin are refused", async () => {
+  const key = await keyOfRun();
+  assert.equal(key.length, 64);
+  const r = await app.executeAsync(RAW_CALLS, [key]);
+  assert.equal(
+    r.withKey,
+    '200 {"files":[],"look":null,"background":false,"crash":[],"review":null}',
+  );
+  // A refusal carries no CORS header, so the page only sees a failed fetch.
+  assert.equal(r.withoutKey, "failed");
+  assert.equal(r.wrongKey, "failed");
+
+  // A sandboxed frame's requests carry the origin "null", even with the key.
+  await app.executeAsync(FRAME);
+  const frame = await app.session.findElement("iframe[sandbox]");
+  await app.session.switchToFrame(frame);
+  let fromFrame;
+  try {
+    fromFrame = await app.executeAsync(
+      `const [key, done] = arguments;
+       fetch("ipc://localhost/set_title_bar_split", { method: "POST",
+         headers: { "Content-Type": "application/json", "Quillfern-Invoke-Key": key },
+         body: JSON.stringify({ split: true }) })
+         .then((res) => done(String(res.status)), () => done("failed"));`,
+      [key],
+    );
+  } finally {
+    await app.session.switchToParent();
+  }
+  assert.equal(fromFrame, "failed");
+  await app.execute("document.querySelector('iframe[sandbox]').remove()");
+
+  // None of the refused calls ran.
+  assert.deepEqual(await app.invoke("title_bar_split"), { ok: true, value: false });
+  assert.equal(existsSync(join(app.dataHome, "com.corvalent.quillfern", "window.json")), false);
+});
+
+async function keyOfRun() {
+  return app.executeAsync(`
+    const done = arguments[0];
+    const realFetch = window.fetch;
+    window.fetch = (url, init) => {
+      window.fetch = realFetch;
+      done(new Headers(init.headers).get("Quillfern-Invoke-Key"));
+      return realFetch(url, init);
+    };
+    window.__QUILLFERN__.invoke("dev_start");
+  `);
+}
+
+test("an inline script without a listed hash is blocked and reported", async () => {
+  const r = await app.executeAsync(`
+    const done = arguments[0];
+    const reported = [];
+    const realFetch = window.fetch;
+    window.fetch = (url, init) => {
+      if (String(url).endsWith("/report_blocked")) reported.push(JSON.parse(init.body).text);
+      return realFetch(url, init);
+    };
+    let directive = null;
+    document.addEventListener("securitypolicyviolation", (e) => { directive = e.violatedDirective; });
+    const s = document.createElement("script");
+    s.textContent = "window.__inlineRan = true;";
+    document.body.appendChild(s);
+    setTimeout(() => {
+      window.fetch = realFetch;
+      done({ ran: window.__inlineRan === true, directive, reported });
+    }, 1000);
+  `);
+  assert.equal(r.ran, false);
+  assert.match(r.directive ?? "", /^script-src/);
+  assert.equal(r.reported.length, 1, "report_blocked was called once");
+  assert.match(r.reported[0], /script-src/);
+});
+
+test("the local-file scheme answers a range with 206 and those bytes", async () => {
+  const file = join(app.tmpDir, "range test.bin");
+  writeFileSync(file, Buffer.from("0123456789abcdef"));
+  const r = await app.executeAsync(
+    `const [path, done] = arguments;
+     const base = "asset://localhost/" + encodeURIComponent(path);
+     const url = base + "?v=123";
+     Promise.all([
+       fetch(url, { headers: { Range: "bytes=4-9" } }).then(async (res) => ({
+         status: res.status, range: res.headers.get("Content-Range"),
+         type: res.headers.get("Content-Type"), body: await res.text() })),
+       fetch(url).then(async (res) => ({ status: res.status, body: await res.text(),
+         cache: res.headers.get("Cache-Control") })),
+       fetch(base + "-missing").then((res) => res.status),
+       fetch(url, { headers: { Range: "bytes=100-" } }).then((res) => res.status),
+     ]).then(done, (e) => done(String(e)));`,
+    [file],
+  );
+  assert.deepEqual(r, [
+    { status: 206, range: "bytes 4-9/16", type: "application/octet-stream", body: "456789" },
+    { status: 200, body: "0123456789abcdef", cache: "no-store" },
+    404,
+    416,
+  ]);
+});
