@@ -1,13 +1,16 @@
 import { waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { HostBridge } from "../platform";
+import { USER_AGENTS, setUserAgent } from "../test/environment";
 
 vi.mock("../shell/RootView", () => ({ RootView: () => <p>root view</p> }));
 vi.mock("../shell/PopOutView", () => ({ PopOutView: () => <p>pop-out view</p> }));
 
 afterEach(() => {
   delete window.__QUILLFERN__;
+  delete window.__QUILLFERN_SPLIT_TITLE_BAR__;
   document.body.innerHTML = "";
+  document.documentElement.removeAttribute("data-platform");
 });
 
 function hostWithLabel(label: string): HostBridge {
@@ -26,5 +29,29 @@ describe("the page's start", () => {
     document.body.innerHTML = '<div id="root"></div>';
     await import("../main");
     await waitFor(() => expect(document.getElementById("root")!.textContent).toBe(shown));
+  });
+});
+
+describe("room for the macOS window buttons", () => {
+  // [user agent, in the desktop shell, split title bar flag, data-platform]
+  it.each([
+    ["mac", true, undefined, "mac"],
+    ["mac", true, "true", "mac"],
+    ["mac", true, true, null],
+    ["mac", false, undefined, null],
+    ["windows", true, undefined, null],
+    ["linux", true, undefined, null],
+  ] as const)("%s, in app %s, split %j: %j", async (agent, inApp, split, want) => {
+    const restore = setUserAgent(USER_AGENTS[agent]);
+    try {
+      vi.resetModules();
+      if (inApp) window.__QUILLFERN__ = hostWithLabel("main");
+      if (split !== undefined) window.__QUILLFERN_SPLIT_TITLE_BAR__ = split;
+      document.body.innerHTML = '<div id="root"></div>';
+      await import("../main");
+      expect(document.documentElement.getAttribute("data-platform")).toBe(want);
+    } finally {
+      restore();
+    }
   });
 });
