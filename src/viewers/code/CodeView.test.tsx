@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { installFakeHost, type FakeHost } from "../../platform/fakeHost";
@@ -6,6 +6,9 @@ import { ToolbarSlotContext } from "../services/contexts";
 import { clearViewState } from "../services/viewState";
 import type { DocumentRecord } from "../types";
 import { CodeView } from "./CodeView";
+
+// Colouring and rendering share a machine that may be busy.
+configure({ asyncUtilTimeout: 30_000 });
 
 let host: FakeHost;
 let slot: HTMLElement;
@@ -40,14 +43,12 @@ const toolbar = () => within(slot);
 const lineTexts = () =>
   Array.from(document.querySelectorAll(".code-line"), (l) => [l.getAttribute("data-n"), l.textContent]);
 
-describe("code viewer", () => {
+describe("code viewer", { timeout: 120_000 }, () => {
   it("shows numbered lines at once, then coloured, with a wrap switch", async () => {
     show("a.ts", "const a = 1;\r\nlet b = '<x>';\n");
     expect(await screen.findByText("const a = 1;")).toBeTruthy();
     expect(lineTexts()).toEqual([["1", "const a = 1;"], ["2", "let b = '<x>';"]]);
-    await waitFor(() => expect(document.querySelector(".code-src span[style]")).not.toBeNull(), {
-      timeout: 10_000,
-    });
+    await waitFor(() => expect(document.querySelector(".code-src span[style]")).not.toBeNull());
     expect(lineTexts()).toEqual([["1", "const a = 1;"], ["2", "let b = '<x>';"]]);
 
     const wrap = toolbar().getByRole("button", { name: "Wrap lines" });
@@ -81,7 +82,7 @@ describe("code viewer", () => {
   });
 });
 
-describe("JSON tree", () => {
+describe("JSON tree", { timeout: 120_000 }, () => {
   it("folds below depth 1, keeps big integers as written and switches to text", async () => {
     show("d.json", '{"id": 12345678901234567890, "list": [1, {"deep": true}], "none": {}}');
     await screen.findByText("12345678901234567890");

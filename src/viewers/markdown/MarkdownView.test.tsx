@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, configure, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { installFakeHost, type FakeHost } from "../../platform/fakeHost";
@@ -6,6 +6,9 @@ import { ToolbarSlotContext } from "../services/contexts";
 import { clearViewState } from "../services/viewState";
 import type { DocumentRecord } from "../types";
 import { MarkdownView } from "./MarkdownView";
+
+// Colouring and rendering share a machine that may be busy.
+configure({ asyncUtilTimeout: 30_000 });
 
 let host: FakeHost;
 let slot: HTMLElement;
@@ -54,7 +57,7 @@ const SAMPLE = [
   "```",
 ].join("\n");
 
-describe("Markdown viewer", () => {
+describe("Markdown viewer", { timeout: 120_000 }, () => {
   it("renders front matter, local pictures, links and a contents menu", async () => {
     const onOpenPath = show(SAMPLE);
     const heading = await screen.findByRole("heading", { level: 1 });

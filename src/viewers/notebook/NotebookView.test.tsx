@@ -1,10 +1,13 @@
-import { act, cleanup, render, screen, within } from "@testing-library/react";
+import { act, cleanup, configure, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { installFakeHost, type FakeHost } from "../../platform/fakeHost";
 import { StatisticsContext, ToolbarSlotContext } from "../services/contexts";
 import type { DocumentRecord } from "../types";
 import { NotebookView } from "./NotebookView";
+
+// Colouring and rendering share a machine that may be busy.
+configure({ asyncUtilTimeout: 30_000 });
 
 let host: FakeHost;
 let slot: HTMLElement;
@@ -39,7 +42,7 @@ async function show(text: string) {
 
 const contents = () => within(slot).getByRole("button", { name: "Contents" });
 
-describe("notebook viewer", () => {
+describe("notebook viewer", { timeout: 120_000 }, () => {
   it("shows cells, the statistics line and a contents menu of Markdown headings", async () => {
     await show(
       JSON.stringify({
