@@ -65,11 +65,12 @@ bool is_device_name(std::string_view name) {
   std::string upper;
   for (char c : base)
     upper += ascii_upper(c);
-  static constexpr std::array fixed = {"CON", "PRN", "AUX", "NUL", "CONIN$",
-                                       "CONOUT$"};
+  static constexpr std::array fixed = {"CON", "PRN",    "AUX",
+                                       "NUL", "CONIN$", "CONOUT$"};
   if (std::find(fixed.begin(), fixed.end(), upper) != fixed.end())
     return true;
-  if (upper.size() < 4 || (upper.rfind("COM", 0) != 0 && upper.rfind("LPT", 0) != 0))
+  if (upper.size() < 4 ||
+      (upper.rfind("COM", 0) != 0 && upper.rfind("LPT", 0) != 0))
     return false;
   std::string_view digit = std::string_view(upper).substr(3);
   return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') ||
@@ -112,11 +113,14 @@ std::string clean_part_name(std::string_view name) {
     name = name.substr(cut + 1);
   std::string valid = platform::utf8_lossy(name);
   std::vector<code_point> points = code_points(valid);
-  auto first = std::find_if(points.begin(), points.end(),
-                            [](const code_point &p) { return !is_white_space(p.value); });
-  auto last = std::find_if(points.rbegin(), points.rend(),
-                           [](const code_point &p) { return !is_white_space(p.value); })
-                  .base();
+  auto first =
+      std::find_if(points.begin(), points.end(), [](const code_point &p) {
+        return !is_white_space(p.value);
+      });
+  auto last =
+      std::find_if(points.rbegin(), points.rend(), [](const code_point &p) {
+        return !is_white_space(p.value);
+      }).base();
   std::string out;
   for (auto it = first; it < last; ++it) {
     if (!is_removed(it->value))

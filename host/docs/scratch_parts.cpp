@@ -56,9 +56,9 @@ bool is_inside(const fs::path &path, const fs::path &root) {
 
 bool is_program_kind(std::string_view ext) {
   static constexpr std::array kinds = {
-      "exe", "com", "scr", "bat", "cmd", "ps1", "vbs", "vbe", "js",
-      "jse", "wsf", "wsh", "hta", "msi", "msp", "lnk", "url", "reg",
-      "jar", "cpl", "pif", "appref-ms"};
+      "exe", "com", "scr", "bat", "cmd", "ps1",      "vbs", "vbe",
+      "js",  "jse", "wsf", "wsh", "hta", "msi",      "msp", "lnk",
+      "url", "reg", "jar", "cpl", "pif", "appref-ms"};
   if (std::find(kinds.begin(), kinds.end(), ext) != kinds.end())
     return true;
   return !platform::windows_paths && (ext == "sh" || ext == "desktop");

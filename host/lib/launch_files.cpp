@@ -6,7 +6,8 @@
 
 namespace quillfern {
 
-std::vector<std::string> collect_launch_files(std::span<const std::string> args) {
+std::vector<std::string>
+collect_launch_files(std::span<const std::string> args) {
   // Relative paths are made absolute against the working folder at start, so
   // that they name the same file after a restart from elsewhere.
   const std::string cwd = platform::current_folder();
@@ -36,11 +37,11 @@ std::vector<std::string> opened_files::take() {
   return std::exchange(m_paths, {});
 }
 
-void register_launch_commands(shell::command_table &table, opened_files &opened) {
-  table.add("take_opened_files", shell::run_kind::inline_call,
-            [&opened](const shell::request &) {
-              return shell::json(opened.take());
-            });
+void register_launch_commands(shell::command_table &table,
+                              opened_files &opened) {
+  table.add(
+      "take_opened_files", shell::run_kind::inline_call,
+      [&opened](const shell::request &) { return shell::json(opened.take()); });
 }
 
 } // namespace quillfern

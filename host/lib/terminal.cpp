@@ -29,8 +29,10 @@ void open_terminal(const std::string &path) {
   if (!is_folder(folder))
     throw shell::command_error("This folder is gone.");
 
-  for (const platform::program_spec &candidate : platform::terminal_candidates()) {
-    platform::started_process started = platform::start_process(candidate, folder);
+  for (const platform::program_spec &candidate :
+       platform::terminal_candidates()) {
+    platform::started_process started =
+        platform::start_process(candidate, folder);
     switch (started.status) {
     case platform::start_status::not_found:
       continue;

@@ -71,7 +71,9 @@ bool is_full_path_windows(std::string_view p) {
   return p.size() >= 2 && is_separator(p[0]) && is_separator(p[1]);
 }
 
-bool is_full_path_posix(std::string_view p) { return !p.empty() && p[0] == '/'; }
+bool is_full_path_posix(std::string_view p) {
+  return !p.empty() && p[0] == '/';
+}
 
 std::optional<std::string> parent_folder(std::string_view path, bool windows) {
   std::size_t root = root_length(path, windows);
@@ -101,7 +103,8 @@ std::string absolute_against(std::string_view path, std::string_view cwd,
     return out;
   };
   if (!windows)
-    return is_full_path_posix(path) ? std::string(path) : joined(cwd, path, '/');
+    return is_full_path_posix(path) ? std::string(path)
+                                    : joined(cwd, path, '/');
   if (is_full_path_windows(path))
     return std::string(path);
   if (has_drive(path)) {

@@ -7,7 +7,8 @@ namespace {
 // The quoting that the Microsoft C run time undoes: backslashes are literal
 // unless they precede a quote, so those are doubled.
 void append_quoted(std::string &out, std::string_view arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos) {
+  if (!arg.empty() &&
+      arg.find_first_of(" \t\n\v\"") == std::string_view::npos) {
     out.append(arg);
     return;
   }

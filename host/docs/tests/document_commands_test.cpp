@@ -50,14 +50,13 @@ TEST_F(document_commands, stat_document_record) {
   auto r = run("stat_document", photo);
   ASSERT_TRUE(r) << r.error();
   // Key order is part of the answer.
-  EXPECT_EQ(r.value().dump(),
-            json({{"path", photo},
-                  {"name", "photo.JPG"},
-                  {"ext", "jpg"},
-                  {"size", 3},
-                  {"modified", 1700000000123u},
-                  {"isText", true}})
-                .dump());
+  EXPECT_EQ(r.value().dump(), json({{"path", photo},
+                                    {"name", "photo.JPG"},
+                                    {"ext", "jpg"},
+                                    {"size", 3},
+                                    {"modified", 1700000000123u},
+                                    {"isText", true}})
+                                  .dump());
 }
 
 struct stat_case {
@@ -208,9 +207,8 @@ TEST_F(document_commands, document_modified) {
   EXPECT_TRUE(run("document_modified", m_dir.path()).value().is_number());
   fs::remove(file);
   EXPECT_TRUE(run("document_modified", file).value().is_null());
-  EXPECT_TRUE(run("document_modified", file + std::string(1, '\0'))
-                  .value()
-                  .is_null());
+  EXPECT_TRUE(
+      run("document_modified", file + std::string(1, '\0')).value().is_null());
 }
 
 TEST_F(document_commands, argument_failures) {

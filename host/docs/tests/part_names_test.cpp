@@ -47,8 +47,14 @@ TEST(part_names, clean_part_name) {
       {"..", "file"},
       {"dir/", "file"},
       {"  \t spaced name.txt \xE3\x80\x80", "spaced name.txt"},
-      {"\xC2\xA0" "a.txt\xC2\x85", "a.txt"},
-      {"a\x01" "b\x7F" "c\xC2\x9F" "d", "abcd"},
+      {"\xC2\xA0"
+       "a.txt\xC2\x85",
+       "a.txt"},
+      {"a\x01"
+       "b\x7F"
+       "c\xC2\x9F"
+       "d",
+       "abcd"},
       {"<a>:\"b|c?*.txt", "abc.txt"},
       {"?*", "file"},
       {"caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},

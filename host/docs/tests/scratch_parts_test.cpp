@@ -83,8 +83,9 @@ TEST(save_part, failures_still_take_a_number) {
   dir.write("quillfern-parts", "in the way");
   auto first = store.write("x", "a.txt");
   ASSERT_FALSE(first);
-  EXPECT_EQ(first.error(),
-            "Could not make a folder for the file. Not a directory (os error 20)");
+  EXPECT_EQ(
+      first.error(),
+      "Could not make a folder for the file. Not a directory (os error 20)");
   fs::remove(dir / "quillfern-parts");
 
   // The target name is taken by a folder.

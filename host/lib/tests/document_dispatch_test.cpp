@@ -23,7 +23,8 @@ struct answered {
 };
 
 answered dispatch(const dispatcher &d, shell::request req) {
-  auto promise = std::make_shared<std::promise<std::pair<shell::reply, std::thread::id>>>();
+  auto promise = std::make_shared<
+      std::promise<std::pair<shell::reply, std::thread::id>>>();
   answered out;
   out.handled = d(std::move(req), [promise](shell::reply r) {
     promise->set_value({std::move(r), std::this_thread::get_id()});
@@ -61,20 +62,39 @@ TEST(document_dispatch, file_work_never_runs_on_the_calling_thread) {
 
   const route_case cases[] = {
       {"read_text", json{{"path", file}}, {}, true, "\"text\"", true},
-      {"read_text", json::object(), {}, false,
+      {"read_text",
+       json::object(),
+       {},
+       false,
        "invalid args `path` for command `read_text`: command read_text "
        "missing required key path",
        true},
-      {"stat_document", json{{"path", dir / "gone"}}, {}, false,
-       "Could not open the file. No such file or directory (os error 2)", true},
-      {"save_part", json{{"x", 1}}, {}, false, "The file's bytes are missing.",
+      {"stat_document",
+       json{{"path", dir / "gone"}},
+       {},
+       false,
+       "Could not open the file. No such file or directory (os error 2)",
+       true},
+      {"save_part",
+       json{{"x", 1}},
+       {},
+       false,
+       "The file's bytes are missing.",
        true},
       {"save_part", shell::bytes{'p'}, {{"x-name", "p%2Etxt"}}, true, "", true},
-      {"document_modified", json{{"path", dir / "gone"}}, {}, true, "null",
+      {"document_modified",
+       json{{"path", dir / "gone"}},
+       {},
+       true,
+       "null",
        false},
       {"take_opened_files", json::object(), {}, true, "[]", false},
-      {"open_terminal", json{{"path", "a.txt"}}, {}, false,
-       "This is not a full path.", false},
+      {"open_terminal",
+       json{{"path", "a.txt"}},
+       {},
+       false,
+       "This is not a full path.",
+       false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,8 +112,9 @@ TEST(document_dispatch, file_work_never_runs_on_the_calling_thread) {
     else if (!c.want.empty())
       EXPECT_EQ(a.reply->value().dump(), c.want);
     else
-      EXPECT_EQ(quillfern::testing::read_all(a.reply->value().get<std::string>()),
-                "p");
+      EXPECT_EQ(
+          quillfern::testing::read_all(a.reply->value().get<std::string>()),
+          "p");
   }
   shell::request wrong_case;
   wrong_case.name = "Take_Opened_Files";

@@ -59,7 +59,8 @@ TEST_F(launch_files, collect_keeps_existing_files_in_order) {
     strings want;
     for (const auto &name : c.want)
       want.push_back(m_dir / name);
-    EXPECT_EQ(collect_launch_files(args), want) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(collect_launch_files(args), want)
+        << ::testing::PrintToString(c.args);
   }
   // The program's own path is never a launch file.
   EXPECT_EQ(collect_launch_files(strings{m_dir / "a.txt"}), strings{});

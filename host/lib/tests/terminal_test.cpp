@@ -29,9 +29,9 @@ protected:
   }
 
   void install(const std::string &program, bool runnable = true) {
-    std::string path = m_dir.write(
-        "bin/" + program,
-        "#!/bin/sh\necho \"" + program + " $(pwd)\" > \"$QF_TERMINAL_OUT\"\n");
+    std::string path =
+        m_dir.write("bin/" + program, "#!/bin/sh\necho \"" + program +
+                                          " $(pwd)\" > \"$QF_TERMINAL_OUT\"\n");
     if (runnable)
       fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
   }
@@ -75,10 +75,8 @@ TEST_F(open_terminal, opens_in_the_documents_folder) {
     std::string path, folder;
   } cases[] = {
       // [path, where the terminal starts]
-      {file, docs},
-      {docs, docs},
-      {docs + "/", docs},
-      {docs + "/deleted.txt", docs},
+      {file, docs},       {docs, docs},
+      {docs + "/", docs}, {docs + "/deleted.txt", docs},
       {"/", "/"},
   };
   for (const auto &c : cases) {

@@ -55,8 +55,8 @@ void remove_at(int dir_fd, const char *name) {
     ::unlinkat(dir_fd, name, 0);
     return;
   }
-  int fd = ::openat(dir_fd, name,
-                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  int fd =
+      ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) {
     if (DIR *dir = ::fdopendir(fd)) {
       while (dirent *e = ::readdir(dir)) {
@@ -99,8 +99,8 @@ result<std::string> read_at_most(const std::string &path, std::size_t limit) {
   if (has_nul(path))
     return os_failure(EINVAL);
   // Non-blocking open so that a pipe without a writer does not hang here.
-  fd_guard fd(::open(path.c_str(),
-                     O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  fd_guard fd(
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0)
     return os_failure(errno);
   int flags = ::fcntl(fd.get(), F_GETFL);
@@ -180,7 +180,8 @@ std::vector<std::string> folder_entries(const std::string &path) {
   std::vector<std::string> names;
   if (has_nul(path))
     return names;
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  int fd =
+      ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0)
     return names;
   DIR *dir = ::fdopendir(fd);
@@ -227,8 +228,8 @@ std::string current_folder() {
 
 std::string lower_case(std::string_view text) {
   std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(),
-                                                static_cast<int32_t>(text.size())))
+  icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
       .toLower(icu::Locale::getRoot())
       .toUTF8String(out);
   return out;

@@ -75,8 +75,8 @@ started_process start_process(const program_spec &spec,
   // Its own session: the terminal outlives this program and its signals.
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  int err = ::posix_spawn(&pid, full.c_str(), &actions, &attr, argv.data(),
-                          environ);
+  int err =
+      ::posix_spawn(&pid, full.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) {

@@ -1,8 +1,8 @@
 #include "platform/file_system.hpp"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/tests/temp_dir.hpp"
@@ -33,7 +33,8 @@ TEST(file_system, metadata_kinds_and_failures) {
       {dir / "link", file_kind::file, ""},
       {dir.path(), file_kind::folder, ""},
       {"/dev/null", file_kind::other, ""},
-      {dir / "dangling", std::nullopt, "No such file or directory (os error 2)"},
+      {dir / "dangling", std::nullopt,
+       "No such file or directory (os error 2)"},
       {dir / "missing", std::nullopt, "No such file or directory (os error 2)"},
       {std::string(file + '\0' + "x"), std::nullopt,
        "Invalid argument (os error 22)"},
@@ -93,7 +94,8 @@ TEST(file_system, write_file_reports_failed_writes) {
   EXPECT_EQ(quillfern::testing::read_all(file), "new");
   EXPECT_EQ(write_file("/dev/full", "bytes").error(),
             "No space left on device (os error 28)");
-  EXPECT_EQ(write_file(dir.path(), "x").error(), "Is a directory (os error 21)");
+  EXPECT_EQ(write_file(dir.path(), "x").error(),
+            "Is a directory (os error 21)");
 }
 
 TEST(file_system, make_folders_creates_private_parents) {

@@ -1,6 +1,6 @@
+#include "platform/file_system.hpp"
 #include "platform/path_text.hpp"
 #include "platform/process.hpp"
-#include "platform/file_system.hpp"
 #include "platform/utf8_text.hpp"
 
 #include <gtest/gtest.h>
@@ -42,16 +42,11 @@ struct full_case {
 TEST(path_text, full_paths) {
   const full_case cases[] = {
       // [path, full on Windows, full on POSIX]
-      {"C:\\x", true, false},
-      {"c:/x", true, false},
-      {"C:\\", true, false},
-      {"C:x", false, false},
-      {"C:", false, false},
-      {"\\\\server\\share", true, false},
-      {"//?/C:/x", true, true},
-      {"\\x", false, false},
-      {"/x", false, true},
-      {"x", false, false},
+      {"C:\\x", true, false},   {"c:/x", true, false},
+      {"C:\\", true, false},    {"C:x", false, false},
+      {"C:", false, false},     {"\\\\server\\share", true, false},
+      {"//?/C:/x", true, true}, {"\\x", false, false},
+      {"/x", false, true},      {"x", false, false},
       {"", false, false},
   };
   for (const auto &c : cases) {
@@ -121,11 +116,17 @@ TEST(utf8_text, lossy_decoding_replaces_maximal_subparts) {
       {"plain", "plain"},
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-      {"a\xFF" "b", "a\uFFFD" "b"},
-      {"\xC0\xAF", "\uFFFD\uFFFD"},             // overlong
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},   // surrogate
-      {"\xE2\x82", "\uFFFD"},                   // cut short: one subpart
-      {"\xE2\x82" "x", "\uFFFD" "x"},
+      {"a\xFF"
+       "b",
+       "a\uFFFD"
+       "b"},
+      {"\xC0\xAF", "\uFFFD\uFFFD"},           // overlong
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"}, // surrogate
+      {"\xE2\x82", "\uFFFD"},                 // cut short: one subpart
+      {"\xE2\x82"
+       "x",
+       "\uFFFD"
+       "x"},
       {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
       {"\xF0\x9F\x98", "\uFFFD"},
       {std::string_view("\0", 1), std::string_view("\0", 1)},

@@ -48,7 +48,8 @@ TEST(process, start_reports_missing_and_failing_programs) {
   dir.write("bin/plain", "#!/bin/sh\n");
   // Only absolute folders are searched.
   dir.write("work/local", "#!/bin/sh\n");
-  fs::permissions(work + "/local", fs::perms::owner_exec, fs::perm_options::add);
+  fs::permissions(work + "/local", fs::perms::owner_exec,
+                  fs::perm_options::add);
 
   path_guard path("::.:relative:" + bin);
   fs::current_path(work);

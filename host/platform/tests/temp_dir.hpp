@@ -41,8 +41,8 @@ public:
   std::string write(std::string_view name, std::string_view bytes) const {
     std::string p = *this / name;
     std::filesystem::create_directories(std::filesystem::path(p).parent_path());
-    std::ofstream(p, std::ios::binary).write(bytes.data(),
-                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return p;
   }
 

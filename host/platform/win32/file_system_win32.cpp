@@ -13,22 +13,28 @@ using win32::handle_guard;
 using win32::narrow;
 using win32::widen;
 
-failure os_failure(DWORD code) { return fail(os_error_text(static_cast<int>(code))); }
+failure os_failure(DWORD code) {
+  return fail(os_error_text(static_cast<int>(code)));
+}
 failure last_failure() { return os_failure(::GetLastError()); }
 
 bool has_nul(const std::string &path) {
   return path.find('\0') != std::string::npos;
 }
 
-constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD share_all =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-DWORD attributes(const std::wstring &path) { return ::GetFileAttributesW(path.c_str()); }
+DWORD attributes(const std::wstring &path) {
+  return ::GetFileAttributesW(path.c_str());
+}
 
 void remove_wide(const std::wstring &path) {
   DWORD attr = attributes(path);
   if (attr == INVALID_FILE_ATTRIBUTES)
     return;
-  if ((attr & FILE_ATTRIBUTE_DIRECTORY) && !(attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  if ((attr & FILE_ATTRIBUTE_DIRECTORY) &&
+      !(attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
     WIN32_FIND_DATAW data;
     HANDLE find = ::FindFirstFileW((path + L"\\*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
@@ -53,15 +59,15 @@ void remove_wide(const std::wstring &path) {
 
 std::string os_error_text(int code) {
   wchar_t *buf = nullptr;
-  DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t *>(&buf), 0,
-      nullptr);
+  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                 FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, static_cast<DWORD>(code), 0,
+                             reinterpret_cast<wchar_t *>(&buf), 0, nullptr);
   std::wstring text = n && buf ? std::wstring(buf, n) : L"Unknown error";
   ::LocalFree(buf);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' ||
-                           text.back() == L' '))
+  while (!text.empty() &&
+         (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
     text.pop_back();
   return narrow(text) + " (os error " + std::to_string(code) + ")";
 }
@@ -70,7 +76,8 @@ result<file_meta> metadata(const std::string &path) {
   if (has_nul(path))
     return os_failure(ERROR_INVALID_NAME);
   handle_guard h(::CreateFileW(widen(path).c_str(), 0, share_all, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                               nullptr));
   if (!h.valid())
     return last_failure();
   BY_HANDLE_FILE_INFORMATION info{};
@@ -173,7 +180,8 @@ std::vector<std::string> folder_entries(const std::string &path) {
     return names;
   std::wstring wide = widen(path);
   DWORD attr = attributes(wide);
-  if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_REPARSE_POINT) ||
+  if (attr == INVALID_FILE_ATTRIBUTES ||
+      (attr & FILE_ATTRIBUTE_REPARSE_POINT) ||
       !(attr & FILE_ATTRIBUTE_DIRECTORY))
     return names;
   WIN32_FIND_DATAW data;

@@ -10,8 +10,8 @@ namespace quillfern::platform::win32 {
 inline std::wstring widen(std::string_view s) {
   if (s.empty())
     return {};
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()),
-                                nullptr, 0);
+  int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(),
+                                static_cast<int>(s.size()), nullptr, 0);
   std::wstring out(static_cast<std::size_t>(n), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()),
                         out.data(), n);
@@ -22,8 +22,9 @@ inline std::wstring widen(std::string_view s) {
 inline std::string narrow(std::wstring_view s) {
   if (s.empty())
     return {};
-  int n = ::WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()),
-                                nullptr, 0, nullptr, nullptr);
+  int n =
+      ::WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()),
+                            nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()),
                         out.data(), n, nullptr, nullptr);
