@@ -10,6 +10,7 @@ import { Pane } from "./Pane";
 import { useShortcuts } from "./useShortcuts";
 import { zoomOrDefault, zoomStep } from "./zoom";
 import { ZoomButtons } from "./ZoomButtons";
+import "./shell.css";
 
 const drag = { [DRAG_REGION]: "" };
 const anything = (_: unknown): _ is unknown => true;

@@ -47,6 +47,9 @@ import { ZoomButtons } from "./ZoomButtons";
 
 const anything = (_: unknown): _ is unknown => true;
 
+// Each panel's content scrolls inside itself, never the panel.
+const clip = { overflow: "hidden" } as const;
+
 // Paths whose opening was counted in this run; closing uncounts them.
 const counted = new Set<string>();
 
@@ -334,7 +337,14 @@ export function RootView() {
       >
         {sidebarShown && (
           <>
-            <Panel id="sidebar" defaultSize={236} minSize={180} maxSize={420} groupResizeBehavior="preserve-pixel-size">
+            <Panel
+              id="sidebar"
+              defaultSize={236}
+              minSize={180}
+              maxSize={420}
+              groupResizeBehavior="preserve-pixel-size"
+              style={clip}
+            >
               <Sidebar
                 top={topBar}
                 documents={documents}
@@ -359,7 +369,7 @@ export function RootView() {
             <Separator className="sidebar-bar" />
           </>
         )}
-        <Panel id="main" minSize={320}>
+        <Panel id="main" minSize={320} style={clip}>
           <section className="content">
             <Header
               start={sidebarShown ? null : topBar}
@@ -389,13 +399,13 @@ export function RootView() {
               defaultLayout={panePanels.defaultLayout}
               onLayoutChanged={panePanels.onLayoutChanged}
             >
-              <Panel id="pane-0" minSize={240}>
+              <Panel id="pane-0" minSize={240} style={clip}>
                 {pane(0)}
               </Panel>
               {split && (
                 <>
                   <Separator className="split-bar" />
-                  <Panel id="pane-1" minSize={240}>
+                  <Panel id="pane-1" minSize={240} style={clip}>
                     {pane(1)}
                   </Panel>
                 </>

@@ -1,0 +1,101 @@
+// The main road in the real program: documents from the command line, two
+// panes, a change on disk, a kind no viewer claims, and the saved session.
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, realpathSync, rmSync, utimesSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, test } from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
+
+import { startApp } from "./lib/app.mjs";
+
+const home = realpathSync(mkdtempSync(join(tmpdir(), "quillfern-road-")));
+const dataHome = join(home, "data");
+mkdirSync(dataHome);
+const notes = join(home, "notes.txt");
+const blob = join(home, "tool.qqx");
+writeFileSync(notes, "first version\n");
+writeFileSync(blob, Buffer.from([0x7f, 0x45, 0x4c, 0x46, 0, 0, 1, 2, 3]));
+
+const shots = process.env.QUILLFERN_SHOTS;
+const start = (documents = []) => startApp({ documents, env: { XDG_DATA_HOME: dataHome } });
+const apps = [];
+const closeQuietly = (app) => app.close().catch((error) => console.error(`cleanup: ${error.message}`));
+after(async () => {
+  for (const app of apps) await closeQuietly(app);
+  rmSync(home, { recursive: true, force: true });
+});
+
+/** Polls a script in the page until `ok` accepts its answer. */
+async function waitFor(app, script, ok, what, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    last = await app.execute(script);
+    if (ok(last)) return last;
+    if (Date.now() > end) assert.fail(`${what}: last saw ${JSON.stringify(last)}`);
+    await sleep(100);
+  }
+}
+
+const PANES = `return [...document.querySelectorAll(".pane")].map((p) => ({
+  active: p.classList.contains("active"),
+  title: p.querySelector(".pane-title")?.textContent ?? null,
+  text: p.querySelector(".page")?.innerText ?? "",
+}));`;
+const TITLE = `return document.querySelector(".content > .headerbar .title")?.textContent`;
+const SESSION = `return JSON.parse(localStorage.getItem("quillfern.session") ?? "null")`;
+const ctrl = (key) =>
+  `window.dispatchEvent(new KeyboardEvent("keydown", { key: ${JSON.stringify(key)}, ctrlKey: true, bubbles: true, cancelable: true }))`;
+
+test("two documents from the command line, split, reload on change, unknown kind", async () => {
+  const app = await start([notes, blob]);
+  apps.push(app);
+
+  const session = await waitFor(app, SESSION, (s) => s?.paths?.length === 2, "both documents open");
+  assert.deepEqual(session.paths, [notes, blob]);
+  assert.equal(await waitFor(app, TITLE, (t) => t === "notes.txt", "first document shown"), "notes.txt");
+  await waitFor(app, PANES, (p) => p[0]?.text.includes("first version"), "text shown");
+  const rows = await app.execute(`return [...document.querySelectorAll(".sidebar .doc-row .row-title")].map((e) => e.textContent)`);
+  assert.deepEqual(rows, ["notes.txt", "tool.qqx"]);
+
+  await app.execute(ctrl("\\"));
+  const split = await waitFor(app, PANES, (p) => p.length === 2 && p[1].text.includes("Can't show"), "split");
+  assert.deepEqual(
+    split.map((p) => [p.title, p.active]),
+    [
+      ["notes.txt", false],
+      ["tool.qqx", true],
+    ],
+  );
+  assert.match(split[1].text, /Quillfern does not know how to show \.qqx files yet\./);
+  assert.match(split[1].text, /Open in default app/);
+  if (shots) await app.screenshot(join(shots, "main-road-split.png"));
+
+  // Changed on disk: the pane reloads within its 2-second interval.
+  writeFileSync(notes, "second version\n");
+  const later = new Date(Date.now() + 60000);
+  utimesSync(notes, later, later);
+  const started = Date.now();
+  await waitFor(app, PANES, (p) => p[0]?.text.includes("second version"), "reloaded", 4000);
+  assert.ok(Date.now() - started < 4000);
+
+  // Back to one pane: the focused one stays.
+  await app.execute(ctrl("\\"));
+  await waitFor(app, PANES, (p) => p.length === 1 && p[0].text.includes("Can't show"), "joined");
+  if (shots) await app.screenshot(join(shots, "main-road-unknown.png"));
+  apps.pop();
+  await closeQuietly(app);
+});
+
+test("a restart restores the saved session", async () => {
+  const app = await start();
+  apps.push(app);
+  await waitFor(app, TITLE, (t) => t === "notes.txt", "restored document shown");
+  const rows = await app.execute(`return [...document.querySelectorAll(".sidebar .doc-row .row-title")].map((e) => e.textContent)`);
+  assert.deepEqual(rows, ["notes.txt", "tool.qqx"]);
+  await waitFor(app, PANES, (p) => p[0]?.text.includes("second version"), "restored text");
+  const alert = await app.execute(`return document.querySelector("[role=alert]")?.textContent ?? null`);
+  assert.equal(alert, null);
+  if (shots) await app.screenshot(join(shots, "main-road-restored.png"));
+});
