@@ -103,6 +103,25 @@ describe("media position memory", () => {
     expect(audio().getAttribute("src")).toMatch(/\?v=4$/);
   });
 
+  it("plays a local file from its bytes where the web view cannot stream it", async () => {
+    vi.stubGlobal("fetch", vi.fn(async () => new Response("RIFF")));
+    URL.createObjectURL = () => "blob:tone";
+    URL.revokeObjectURL = () => {};
+    show(<AudioView doc={song(5)} zoom={1} onOpenPath={() => {}} />);
+    const failWith = (code: number) => {
+      Object.defineProperty(audio(), "error", { value: { code }, configurable: true });
+      fireEvent.error(audio());
+    };
+    await act(async () => failWith(4));
+    expect(fetch).toHaveBeenCalledWith("asset://localhost/%2Fm%2Fsong.wav");
+    expect(audio().getAttribute("src")).toBe("blob:tone");
+    expect(screen.queryByRole("alert")).toBeNull();
+    // The bytes do not play either: the failure shows, without a second read.
+    await act(async () => failWith(4));
+    expect(screen.getByRole("alert")).toBeTruthy();
+    expect(fetch).toHaveBeenCalledTimes(1);
+  });
+
   it("reports a video's duration and size once its metadata is in", () => {
     const clip = { ...song(), path: "/m/clip.webm", name: "clip.webm", ext: "webm" };
     vi.stubGlobal(

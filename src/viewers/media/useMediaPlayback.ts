@@ -1,9 +1,10 @@
 import type { SyntheticEvent } from "react";
-import { useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 
 import { mediaUrl } from "../services/loaders";
 import { useViewState } from "../services/viewState";
 import type { DocumentRecord } from "../types";
+import { blobFallbackApplies, loadBlobUrl } from "./blobFallback";
 import { driftedEnough, resumeAt } from "./mediaTime";
 
 export interface MediaFacts {
@@ -19,7 +20,12 @@ type MediaEvent = SyntheticEvent<HTMLMediaElement>;
  * handlers that remember its position per document while it stays open.
  */
 export function useMediaPlayback(doc: DocumentRecord) {
-  const src = mediaUrl(doc);
+  const address = mediaUrl(doc);
+  const [blob, setBlob] = useState<{ address: string; url: string } | null>(null);
+  const src = blob?.address === address ? blob.url : address;
+  useEffect(() => {
+    if (blob) return () => URL.revokeObjectURL(blob.url);
+  }, [blob]);
   const [time, setTime] = useViewState(doc, "time", 0);
   const remembered = useRef(time);
   remembered.current = time;
@@ -51,8 +57,16 @@ export function useMediaPlayback(doc: DocumentRecord) {
     onTimeUpdate(e: MediaEvent) {
       if (driftedEnough(e.currentTarget.currentTime, remembered.current)) remember(e);
     },
-    onError() {
-      setFailed(src);
+    onError(e: MediaEvent) {
+      const code = e.currentTarget.error?.code;
+      if (src === address && blobFallbackApplies(address, code, doc.size)) {
+        loadBlobUrl(address).then(
+          (url) => setBlob({ address, url }),
+          () => setFailed(address),
+        );
+        return;
+      }
+      setFailed(address);
     },
   };
 
@@ -60,7 +74,7 @@ export function useMediaPlayback(doc: DocumentRecord) {
     src,
     /** Metadata of the current source, once loaded. */
     facts: facts?.src === src ? facts.facts : null,
-    failed: failed === src,
+    failed: failed === address,
     handlers,
   };
 }
