@@ -1,0 +1,160 @@
+// Code, JSON, Markdown and notebooks in the real program: colours, the JSON
+// tree and its switch to text, a picture beside a Markdown file, and cells.
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, test } from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
+
+import { startApp } from "./lib/app.mjs";
+
+const home = realpathSync(mkdtempSync(join(tmpdir(), "quillfern-code-")));
+const file = (name, content) => {
+  const path = join(home, name);
+  writeFileSync(path, content);
+  return path;
+};
+
+const source = file("sample.ts", "// the answer\nconst answer: number = 42;\nexport { answer };\n");
+const data = file("data.json", '{"id": 12345678901234567890, "name": "quill", "tags": ["a", "b"]}\n');
+mkdirSync(join(home, "img"));
+// a 1x1 PNG
+file("img/dot.png", Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==", "base64"));
+const notes = file("notes.md", "# Notes\n\n![dot](img/dot.png)\n\n```python\nprint('hi')\n```\n");
+const notebook = file(
+  "book.ipynb",
+  JSON.stringify({
+    metadata: { kernelspec: { display_name: "Python 3", language: "python" } },
+    nbformat: 4,
+    nbformat_minor: 5,
+    cells: [
+      { cell_type: "markdown", metadata: {}, source: ["# Analysis\n", "Some **bold** text."] },
+      {
+        cell_type: "code",
+        execution_count: 1,
+        metadata: {},
+        source: "x = 6 * 7\nprint(x)",
+        outputs: [{ output_type: "stream", name: "stdout", text: ["42\n"] }],
+      },
+    ],
+  }),
+);
+
+const shots = process.env.QUILLFERN_SHOTS;
+let app;
+after(async () => {
+  await app?.close().catch((error) => console.error(`cleanup: ${error.message}`));
+  rmSync(home, { recursive: true, force: true });
+});
+
+/** Polls a script in the page until `ok` accepts its answer. */
+async function waitFor(script, ok, what, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    last = await app.execute(script);
+    if (ok(last)) return last;
+    if (Date.now() > end) assert.fail(`${what}: last saw ${JSON.stringify(last)}`);
+    await sleep(150);
+  }
+}
+
+/** Shows a document that is open by clicking its row in the sidebar. */
+async function show(path) {
+  await waitFor(
+    `const row = document.querySelector(${JSON.stringify(`.sidebar .doc-row button[title="${path}"]`)});
+     row?.click();
+     return !!row;`,
+    Boolean,
+    `sidebar row of ${path}`,
+  );
+}
+
+const PAGE = `return document.querySelector(".page")?.innerText ?? ""`;
+
+test("code is coloured, JSON shows a tree, Markdown shows its picture, notebooks their cells", async () => {
+  app = await startApp({ documents: [source, data, notes, notebook] });
+
+  // TypeScript: numbered lines, coloured once the grammar has run
+  await show(source);
+  const coloured = await waitFor(
+    `return [...document.querySelectorAll(".code-view .code-line")].map((l) => [
+       l.dataset.n, l.textContent, l.querySelectorAll('span[style*="color"]').length])`,
+    (lines) => lines.length === 3 && lines.every(([, , spans]) => spans > 0),
+    "coloured TypeScript",
+  );
+  assert.deepEqual(
+    coloured.map(([n, text]) => [n, text]),
+    [
+      ["1", "// the answer"],
+      ["2", "const answer: number = 42;"],
+      ["3", "export { answer };"],
+    ],
+  );
+  if (shots) await app.screenshot(join(shots, "code-typescript.png"));
+
+  // JSON: a tree with the big integer as written, then the text view
+  await show(data);
+  const tree = await waitFor(
+    `return document.querySelector(".json-tree")?.innerText ?? ""`,
+    (text) => text.includes('"tags"'),
+    "JSON tree",
+  );
+  assert.match(tree, /12345678901234567890/);
+  assert.match(tree, /3 keys/);
+  if (shots) await app.screenshot(join(shots, "code-json-tree.png"));
+  await app.execute(`document.querySelector('.viewer-toolbar .view-choice input[value="text"]').click()`);
+  const text = await waitFor(
+    `return document.querySelector(".code-view")?.innerText ?? null`,
+    (t) => t !== null,
+    "JSON as text",
+  );
+  assert.match(text, /"id": 12345678901234567890/);
+  assert.equal(await app.execute(`return document.querySelector(".json-tree")`), null);
+  const wrap = await app.execute(
+    `return document.querySelector('.viewer-toolbar button[aria-label="Wrap lines"]')?.getAttribute("aria-pressed")`,
+  );
+  assert.equal(wrap, "false");
+
+  // Markdown: the picture beside the file loads through the local-file scheme
+  await show(notes);
+  const picture = await waitFor(
+    `const img = document.querySelector(".markdown img");
+     return img && { src: img.getAttribute("src"), loaded: img.complete && img.naturalWidth > 0 }`,
+    (p) => p?.loaded,
+    "Markdown picture",
+  );
+  assert.ok(picture.src.startsWith("asset://"), picture.src);
+  await waitFor(
+    `return document.querySelectorAll('.markdown pre code span[style*="color"]').length`,
+    (n) => n > 0,
+    "coloured code block",
+  );
+  assert.equal(await app.execute(`return document.querySelector(".markdown h1")?.id`), "notes");
+  if (shots) await app.screenshot(join(shots, "markdown.png"));
+
+  // Notebook: its cells, prompts and output
+  await show(notebook);
+  const cells = await waitFor(
+    `return [...document.querySelectorAll(".notebook .notebook-cell")].map((c) => c.innerText.trim())`,
+    (list) => list.length === 2,
+    "notebook cells",
+  );
+  assert.match(cells[0], /Analysis/);
+  assert.match(cells[1], /In \[1\]:/);
+  assert.match(cells[1], /x = 6 \* 7/);
+  assert.match(cells[1], /Out \[1\]:\s*42/);
+  assert.match(await app.execute(PAGE), /Some bold text\./);
+  await waitFor(
+    `return document.querySelector(".statusbar-info")?.innerText ?? ""`,
+    (t) => /2 cells/.test(t) && /Python 3/.test(t),
+    "notebook statistics",
+  );
+  await waitFor(
+    `return document.querySelectorAll('.notebook-source code.language-python span[style*="color"]').length`,
+    (n) => n > 0,
+    "coloured code cell",
+  );
+  if (shots) await app.screenshot(join(shots, "notebook.png"));
+});
