@@ -62,6 +62,18 @@ describe("code viewer", { timeout: 120_000 }, () => {
     expect(toolbar().queryByRole("radiogroup")).toBeNull();
   });
 
+  it("colours anew when the appearance turns dark", async () => {
+    show("k.ts", "const a = 1;\n");
+    const keyword = () => document.querySelector(".code-src span")?.getAttribute("style");
+    await waitFor(() => expect(keyword()).toBe("color:#D73A49;"));
+    document.documentElement.setAttribute("data-theme", "dark");
+    try {
+      await waitFor(() => expect(keyword()).toBe("color:#F97583;"));
+    } finally {
+      document.documentElement.removeAttribute("data-theme");
+    }
+  });
+
   it("sizes the gutter for the line count and keeps a lone empty line", async () => {
     show("big.ini", "x=1\n".repeat(1000));
     await waitFor(() => expect(document.querySelectorAll(".code-line")).toHaveLength(1000));
