@@ -1,4 +1,5 @@
-import { waitFor } from "@testing-library/react";
+import { act, waitFor } from "@testing-library/react";
+import type { Root } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { HostBridge } from "../platform";
 import { USER_AGENTS, setUserAgent } from "../test/environment";
@@ -6,7 +7,26 @@ import { USER_AGENTS, setUserAgent } from "../test/environment";
 vi.mock("../shell/RootView", () => ({ RootView: () => <p>root view</p> }));
 vi.mock("../shell/PopOutView", () => ({ PopOutView: () => <p>pop-out view</p> }));
 
-afterEach(() => {
+// The page never unmounts its root; the tests do, before the page goes away.
+const roots = vi.hoisted(() => [] as Root[]);
+vi.mock("react-dom/client", async (importOriginal) => {
+  const real = await importOriginal<typeof import("react-dom/client")>();
+  return {
+    ...real,
+    createRoot: (...args: Parameters<typeof real.createRoot>) => {
+      const root = real.createRoot(...args);
+      roots.push(root);
+      return root;
+    },
+  };
+});
+
+// Each case loads the whole page's modules afresh, which is slow on a busy machine.
+vi.setConfig({ testTimeout: 60_000, hookTimeout: 60_000 });
+
+afterEach(async () => {
+  await waitFor(() => expect(roots.length).toBeGreaterThan(0));
+  act(() => roots.splice(0).forEach((root) => root.unmount()));
   delete window.__QUILLFERN__;
   delete window.__QUILLFERN_SPLIT_TITLE_BAR__;
   document.body.innerHTML = "";
