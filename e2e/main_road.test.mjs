@@ -14,8 +14,10 @@ const dataHome = join(home, "data");
 mkdirSync(dataHome);
 const notes = join(home, "notes.txt");
 const blob = join(home, "tool.qqx");
+const long = join(home, "long.log");
 writeFileSync(notes, "first version\n");
 writeFileSync(blob, Buffer.from([0x7f, 0x45, 0x4c, 0x46, 0, 0, 1, 2, 3]));
+writeFileSync(long, Array.from({ length: 400 }, (_, i) => `line ${i + 1}`).join("\n"));
 
 const shots = process.env.QUILLFERN_SHOTS;
 const start = (documents = []) => startApp({ documents, env: { XDG_DATA_HOME: dataHome } });
@@ -98,4 +100,18 @@ test("a restart restores the saved session", async () => {
   const alert = await app.execute(`return document.querySelector("[role=alert]")?.textContent ?? null`);
   assert.equal(alert, null);
   if (shots) await app.screenshot(join(shots, "main-road-restored.png"));
+
+  // A reading position survives showing another document in the pane.
+  const opened = await app.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [long] });
+  assert.equal(opened.ok, true);
+  await waitFor(app, PANES, (p) => p[0]?.text.includes("line 400"), "long document shown");
+  const PAGE = `return document.querySelector(".pane .page").scrollTop`;
+  await app.execute(`const page = document.querySelector(".pane .page"); page.scrollTop = 1500; page.dispatchEvent(new Event("scroll"));`);
+  const row = (name) => `[...document.querySelectorAll(".sidebar .doc-row .row")].find((r) => r.textContent.includes(${JSON.stringify(name)})).click()`;
+  await app.execute(row("notes.txt"));
+  await waitFor(app, PANES, (p) => p[0]?.text.includes("second version"), "back to notes");
+  assert.equal(await app.execute(PAGE), 0);
+  await app.execute(row("long.log"));
+  await waitFor(app, PANES, (p) => p[0]?.text.includes("line 400"), "long document again");
+  await waitFor(app, PAGE, (top) => top === 1500, "reading position restored", 3000);
 });

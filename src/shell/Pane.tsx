@@ -58,8 +58,30 @@ export function Pane(p: PaneProps) {
   useDocumentWatch(doc, p.changed, p.error);
 
   const path = doc?.path ?? null;
+  // The remembered offset of a document whose content is still loading: it
+  // is applied again as the page grows, until reached or the user scrolls.
+  const pending = useRef<number | null>(null);
   useLayoutEffect(() => {
-    if (pageRef.current) pageRef.current.scrollTop = (path && scrollMemory.get(path)) || 0;
+    const page = pageRef.current;
+    if (!page) return;
+    const target = (path && scrollMemory.get(path)) || 0;
+    page.scrollTop = target;
+    pending.current = page.scrollTop < target ? target : null;
+    if (pending.current === null || typeof ResizeObserver === "undefined") return;
+    const grown = new ResizeObserver(() => {
+      if (pending.current === null) return;
+      page.scrollTop = pending.current;
+      if (page.scrollTop >= pending.current) pending.current = null;
+    });
+    for (const child of page.children) grown.observe(child);
+    const userScroll = () => (pending.current = null);
+    page.addEventListener("wheel", userScroll, { passive: true });
+    page.addEventListener("keydown", userScroll);
+    return () => {
+      grown.disconnect();
+      page.removeEventListener("wheel", userScroll);
+      page.removeEventListener("keydown", userScroll);
+    };
   }, [path]);
 
   // A click into a frame inside a viewer moves the focus out of this page:
@@ -107,7 +129,9 @@ export function Pane(p: PaneProps) {
         ref={pageRef}
         className={pageClass}
         onScroll={(e) => {
-          if (path && !full) scrollMemory.set(path, e.currentTarget.scrollTop);
+          if (path && !full && pending.current === null) {
+            scrollMemory.set(path, e.currentTarget.scrollTop);
+          }
         }}
       >
         {doc ? (

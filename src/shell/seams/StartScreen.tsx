@@ -11,7 +11,8 @@ export interface StartScreenProps {
 export function StartScreen({ dragPaths, open }: StartScreenProps) {
   const dragging = dragPaths !== null && dragPaths.length > 0;
   return (
-    <div className={`dropzone${dragging ? " active" : ""}`}>
+    <div className={`status-page dropzone${dragging ? " active" : ""}`}>
+      <Icon name="document" size={96} className="status-icon" />
       <h2>{dragging ? "Let go to open" : "Drop any document"}</h2>
       <p>PDFs, Word files, slides, pictures, code and more. It all stays on this computer.</p>
       <div className="dropzone-open">
