@@ -4,6 +4,7 @@ import { CODE_EXTENSIONS } from "../viewers/viewerTable";
 import { colourCodeBlocks } from "./codeBlocks";
 import { colourLines, MAX_LINE_LENGTH } from "./colour";
 import { loadFor } from "./engine";
+import { GRAMMARS } from "./grammars";
 import {
   EXTENSION_LANGUAGES,
   FENCE_LANGUAGES,
@@ -152,6 +153,17 @@ describe("colourLines", { timeout: 120_000 }, () => {
     const lines = Array.from({ length: 1500 }, () => "x = 1");
     const cancelled = () => ++batches > 2;
     expect(await colourLines(lines, "python", "dark", cancelled)).toBeNull();
+  });
+
+  it("tries a grammar that failed to load again on the next request", async () => {
+    const real = GRAMMARS.zig!;
+    GRAMMARS.zig = () => Promise.reject(new Error("chunk missing"));
+    try {
+      await expect(loadFor("zig", "light")).rejects.toThrow("chunk missing");
+    } finally {
+      GRAMMARS.zig = real;
+    }
+    expect((await loadFor("zig", "light"))!.getLoadedLanguages()).toContain("zig");
   });
 
   it("loads every language's grammar", async () => {

@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
 
+import { installFakeHost } from "../../platform/fakeHost";
+
 import hostile from "./fixtures/hostile.ipynb?raw";
 import { readNotebook, stripColourCodes } from "./readNotebook";
 
@@ -83,6 +85,24 @@ describe("readNotebook", () => {
     const nb = { metadata, cells: [codeCell({})] };
     expect(page(nb).querySelector(`pre.notebook-source > code.${cls}`)).not.toBeNull();
     expect(readNotebook(JSON.stringify(nb), "/").kernel).toBe(kernel);
+  });
+
+  it("keeps local pictures of Markdown cells through the page's sanitiser", () => {
+    const host = installFakeHost();
+    try {
+      const div = page({
+        cells: [{ cell_type: "markdown", source: '![a](img/a.png) <img src="asset://localhost/x" onerror="x">' }],
+      });
+      const pictures = Array.from(div.querySelectorAll("img"));
+      expect(pictures.map((img) => img.getAttribute("src"))).toEqual([
+        "asset://localhost/" + encodeURIComponent("/home/u/nb/img/a.png"),
+        // a local-file address written into the document itself is not kept
+        null,
+      ]);
+      expect(pictures[1]!.hasAttribute("onerror")).toBe(false);
+    } finally {
+      host.uninstall();
+    }
   });
 
   it("reads markdown, raw and version-3 cells", () => {
