@@ -1,5 +1,5 @@
 import { Loader } from "lucide-react";
-import { useContext } from "react";
+import { useContext, useEffect } from "react";
 import type { ReactNode } from "react";
 
 import { Icon } from "../../components";
@@ -37,19 +37,14 @@ const reported = new Set<string>();
 export function FailureView({ message }: { message: string }) {
   const context = useContext(ViewerContext);
   const doc = context?.doc;
-  if (doc) {
-    const key = `${doc.path}\n${doc.modified}\n${message}`;
-    if (!reported.has(key)) {
-      reported.add(key);
-      void trackEvent({
-        event: "viewer_failed",
-        viewer: context.viewer,
-        ext: doc.ext,
-        error: message,
-        path: doc.path,
-      });
-    }
-  }
+  const viewer = context?.viewer ?? null;
+  const key = doc ? `${doc.path}\n${doc.modified}\n${message}` : null;
+  useEffect(() => {
+    if (!doc || key === null || reported.has(key)) return;
+    reported.add(key);
+    void trackEvent({ event: "viewer_failed", viewer, ext: doc.ext, error: message, path: doc.path });
+    // the key covers the document's path and stamp and the message
+  }, [key]);
   return (
     <div className="viewer-message" role="alert">
       <Icon name="warning" size={32} />
@@ -60,7 +55,7 @@ export function FailureView({ message }: { message: string }) {
           className="flat viewer-report"
           onClick={() =>
             raiseReportRequest({
-              viewer: context.viewer ?? "none",
+              viewer: viewer ?? "none",
               ext: doc.ext,
               error: message,
               path: doc.path,
