@@ -29,6 +29,7 @@ afterEach(async () => {
   act(() => roots.splice(0).forEach((root) => root.unmount()));
   delete window.__QUILLFERN__;
   delete window.__QUILLFERN_SPLIT_TITLE_BAR__;
+  localStorage.clear();
   document.body.innerHTML = "";
   document.documentElement.removeAttribute("data-platform");
 });
@@ -49,6 +50,13 @@ describe("the page's start", () => {
     document.body.innerHTML = '<div id="root"></div>';
     await import("../main");
     await waitFor(() => expect(document.getElementById("root")!.textContent).toBe(shown));
+    // Every window applies and stores its appearance when it starts.
+    expect(JSON.parse(localStorage.getItem("quillfern.appearance")!)).toEqual({
+      style: "gnome",
+      scheme: "system",
+      accent: "coral",
+    });
+    expect(document.documentElement.getAttribute("data-theme")).toBe("light");
   });
 });
 
