@@ -17,6 +17,8 @@ export default defineConfig({
     cssCodeSplit: false,
     modulePreload: { polyfill: false },
     sourcemap: false,
+    // Engines loaded on first use (PDF, colouring) are large by nature.
+    chunkSizeWarningLimit: 4096,
     rolldownOptions: {
       output: {
         // The React runtime is a chunk of its own that the page preloads;
