@@ -86,6 +86,17 @@ test("two documents from the command line, split, reload on change, unknown kind
   await app.execute(ctrl("\\"));
   await waitFor(app, PANES, (p) => p.length === 1 && p[0].text.includes("Can't show"), "joined");
   if (shots) await app.screenshot(join(shots, "main-road-unknown.png"));
+
+  // Changed while only the sidebar lists it: marked, then reloaded when shown.
+  writeFileSync(notes, "third version\n");
+  const latest = new Date(Date.now() + 120000);
+  utimesSync(notes, latest, latest);
+  const MARKS = `return [...document.querySelectorAll(".sidebar .doc-row")]
+    .filter((r) => r.querySelector(".row-changed")).map((r) => r.querySelector(".row-title").textContent)`;
+  await waitFor(app, MARKS, (m) => m.length === 1 && m[0] === "notes.txt", "changed mark", 8000);
+  await app.execute(`[...document.querySelectorAll(".sidebar .doc-row .row")][0].click()`);
+  await waitFor(app, PANES, (p) => p[0]?.text.includes("third version"), "reloaded when shown");
+  assert.deepEqual(await app.execute(MARKS), []);
   apps.pop();
   await closeQuietly(app);
 });
@@ -96,7 +107,7 @@ test("a restart restores the saved session", async () => {
   await waitFor(app, TITLE, (t) => t === "notes.txt", "restored document shown");
   const rows = await app.execute(`return [...document.querySelectorAll(".sidebar .doc-row .row-title")].map((e) => e.textContent)`);
   assert.deepEqual(rows, ["notes.txt", "tool.qqx"]);
-  await waitFor(app, PANES, (p) => p[0]?.text.includes("second version"), "restored text");
+  await waitFor(app, PANES, (p) => p[0]?.text.includes("third version"), "restored text");
   const alert = await app.execute(`return document.querySelector("[role=alert]")?.textContent ?? null`);
   assert.equal(alert, null);
   if (shots) await app.screenshot(join(shots, "main-road-restored.png"));
@@ -109,7 +120,7 @@ test("a restart restores the saved session", async () => {
   await app.execute(`const page = document.querySelector(".pane .page"); page.scrollTop = 1500; page.dispatchEvent(new Event("scroll"));`);
   const row = (name) => `[...document.querySelectorAll(".sidebar .doc-row .row")].find((r) => r.textContent.includes(${JSON.stringify(name)})).click()`;
   await app.execute(row("notes.txt"));
-  await waitFor(app, PANES, (p) => p[0]?.text.includes("second version"), "back to notes");
+  await waitFor(app, PANES, (p) => p[0]?.text.includes("third version"), "back to notes");
   assert.equal(await app.execute(PAGE), 0);
   await app.execute(row("long.log"));
   await waitFor(app, PANES, (p) => p[0]?.text.includes("line 400"), "long document again");
