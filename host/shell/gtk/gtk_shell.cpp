@@ -208,7 +208,8 @@ result<void> gtk_shell::create_window(const window_spec &spec) {
                                dump(init) + ");\n");
   add_page_script(content, std::string(link_opener_script()) + "\ninstallLinkOpener();\n");
 
-  bool automated = m_options.automation && spec.label == "main";
+  // Every window, so a WebDriver session can switch to pop-outs too.
+  bool automated = m_options.automation;
   WebKitSettings *settings = webkit_settings_new_with_settings(
       "enable-developer-extras", m_options.automation ? TRUE : FALSE,
       "javascript-can-open-windows-automatically", FALSE,
