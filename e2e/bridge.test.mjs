@@ -183,3 +183,41 @@ test("the local-file scheme answers a range with 206 and those bytes", async () 
     416,
   ]);
 });
+
+test("outside links open with the default application; the page never navigates", async () => {
+  const r = await app.executeAsync(`
+    const done = arguments[0];
+    const opened = [];
+    const realFetch = window.fetch;
+    window.fetch = (url, init) => {
+      if (String(url).endsWith(encodeURIComponent("plugin:opener|open_url")))
+        opened.push(JSON.parse(init.body).url);
+      return realFetch(url, init);
+    };
+    window.__restoreFetch = () => { window.fetch = realFetch; return opened; };
+    for (const [id, target] of [["blank-link", "_blank"], ["plain-link", ""]]) {
+      const a = document.createElement("a");
+      a.id = id;
+      a.href = "https://example.invalid/" + id;
+      if (target) a.target = target;
+      a.textContent = id;
+      a.style = "position:fixed;top:" + (id === "blank-link" ? 300 : 340) + "px;left:300px;z-index:99999";
+      document.body.appendChild(a);
+    }
+    done(location.href);
+  `);
+  for (const id of ["blank-link", "plain-link"]) {
+    const el = await app.session.findElement(`#${id}`);
+    const ref = Object.values(el)[0];
+    await app.session.cmd("POST", `/element/${ref}/click`, {});
+  }
+  await new Promise((resolve) => setTimeout(resolve, 800));
+  const after = await app.execute(`
+    const opened = window.__restoreFetch();
+    document.getElementById("blank-link").remove();
+    document.getElementById("plain-link").remove();
+    return { href: location.href, opened };
+  `);
+  assert.equal(after.href, r);
+  assert.deepEqual(after.opened, ["https://example.invalid/blank-link"]);
+});
