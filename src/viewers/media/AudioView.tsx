@@ -15,7 +15,7 @@ function titleOf(name: string): string {
 }
 
 export function AudioView({ doc, zoom }: ViewerProps) {
-  const { src, facts, failed, handlers } = useMediaPlayback(doc);
+  const { src, facts, failed, handlers, ref } = useMediaPlayback(doc);
   const duration =
     facts && Number.isFinite(facts.duration) ? durationText(facts.duration) : null;
   useStatistics(doc, [duration]);
@@ -39,7 +39,7 @@ export function AudioView({ doc, zoom }: ViewerProps) {
           {ext}
           {duration && ` · ${duration}`}
         </p>
-        <audio key={src} src={src} controls preload="metadata" {...handlers} />
+        <audio key={src} ref={ref} src={src} controls preload="metadata" {...handlers} />
       </div>
     </div>
   );

@@ -24,7 +24,7 @@ function useAreaSize() {
 }
 
 export function VideoView({ doc, zoom }: ViewerProps) {
-  const { src, facts, failed, handlers } = useMediaPlayback(doc);
+  const { src, facts, failed, handlers, ref } = useMediaPlayback(doc);
   const [areaRef, area] = useAreaSize();
 
   useStatistics(
@@ -55,6 +55,7 @@ export function VideoView({ doc, zoom }: ViewerProps) {
       <div className="video-stage">
         <video
           key={src}
+          ref={ref}
           src={src}
           controls
           preload="metadata"

@@ -122,6 +122,33 @@ describe("media position memory", () => {
     expect(fetch).toHaveBeenCalledTimes(1);
   });
 
+  it("acts on what the element reported before it was mounted", async () => {
+    URL.createObjectURL = () => "blob:early";
+    URL.revokeObjectURL = () => {};
+    // Facts the element already holds when React mounts it.
+    const early = (facts: object) => {
+      for (const [name, value] of Object.entries(facts)) {
+        Object.defineProperty(HTMLAudioElement.prototype, name, { value, configurable: true });
+      }
+    };
+    // The blob's element plays: only the streamed address failed.
+    vi.stubGlobal("fetch", vi.fn(async () => (early({ error: null }), new Response("RIFF"))));
+    try {
+      early({ error: { code: 4 } });
+      await act(async () => void show(<AudioView doc={song(6)} zoom={1} onOpenPath={() => {}} />));
+      expect(audio().getAttribute("src")).toBe("blob:early");
+      cleanup();
+
+      early({ error: null, readyState: 1, duration: 65 });
+      show(<AudioView doc={song(6)} zoom={1} onOpenPath={() => {}} />);
+      expect(screen.getByText("WAV · 1:05")).toBeTruthy();
+    } finally {
+      for (const name of ["error", "readyState", "duration"]) {
+        delete (HTMLAudioElement.prototype as unknown as Record<string, unknown>)[name];
+      }
+    }
+  });
+
   it("reports a video's duration and size once its metadata is in", () => {
     const clip = { ...song(), path: "/m/clip.webm", name: "clip.webm", ext: "webm" };
     vi.stubGlobal(

@@ -1,5 +1,5 @@
 import type { SyntheticEvent } from "react";
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 
 import { mediaUrl } from "../services/loaders";
 import { useViewState } from "../services/viewState";
@@ -32,42 +32,62 @@ export function useMediaPlayback(doc: DocumentRecord) {
   const [facts, setFacts] = useState<{ src: string; facts: MediaFacts } | null>(null);
   const [failed, setFailed] = useState<string | null>(null);
 
-  const remember = (e: MediaEvent) => {
-    remembered.current = e.currentTarget.currentTime;
-    setTime(e.currentTarget.currentTime);
-  };
+  // The element's callbacks read the current source through this, so that
+  // `attach` can stay the same function for the life of the view.
+  const current = useRef({ src, address, size: doc.size, setTime });
+  current.current = { src, address, size: doc.size, setTime };
+
+  const remember = useCallback((el: HTMLMediaElement) => {
+    remembered.current = el.currentTime;
+    current.current.setTime(el.currentTime);
+  }, []);
+
+  const metadata = useCallback((el: HTMLMediaElement) => {
+    const at = resumeAt(remembered.current, el.duration);
+    if (at !== null) el.currentTime = at;
+    const video = el instanceof HTMLVideoElement ? el : null;
+    setFacts({
+      src: current.current.src,
+      facts: {
+        duration: el.duration,
+        width: video?.videoWidth ?? 0,
+        height: video?.videoHeight ?? 0,
+      },
+    });
+  }, []);
+
+  const failure = useCallback((el: HTMLMediaElement) => {
+    const { src, address, size } = current.current;
+    if (src === address && blobFallbackApplies(address, el.error?.code, size)) {
+      loadBlobUrl(address).then(
+        (url) => setBlob({ address, url }),
+        () => setFailed(address),
+      );
+      return;
+    }
+    setFailed(address);
+  }, []);
+
+  // The element starts loading while React is still rendering; what it
+  // reports before it is mounted never reaches the handlers below.
+  const attach = useCallback(
+    (el: HTMLMediaElement | null) => {
+      if (!el) return;
+      if (el.error) failure(el);
+      else if (el.readyState >= HTMLMediaElement.HAVE_METADATA) metadata(el);
+    },
+    [failure, metadata],
+  );
 
   const handlers = {
-    onLoadedMetadata(e: MediaEvent) {
-      const el = e.currentTarget;
-      const at = resumeAt(remembered.current, el.duration);
-      if (at !== null) el.currentTime = at;
-      const video = el instanceof HTMLVideoElement ? el : null;
-      setFacts({
-        src,
-        facts: {
-          duration: el.duration,
-          width: video?.videoWidth ?? 0,
-          height: video?.videoHeight ?? 0,
-        },
-      });
-    },
-    onPause: remember,
-    onSeeked: remember,
+    onLoadedMetadata: (e: MediaEvent) => metadata(e.currentTarget),
+    onPause: (e: MediaEvent) => remember(e.currentTarget),
+    onSeeked: (e: MediaEvent) => remember(e.currentTarget),
     onTimeUpdate(e: MediaEvent) {
-      if (driftedEnough(e.currentTarget.currentTime, remembered.current)) remember(e);
+      const el = e.currentTarget;
+      if (driftedEnough(el.currentTime, remembered.current)) remember(el);
     },
-    onError(e: MediaEvent) {
-      const code = e.currentTarget.error?.code;
-      if (src === address && blobFallbackApplies(address, code, doc.size)) {
-        loadBlobUrl(address).then(
-          (url) => setBlob({ address, url }),
-          () => setFailed(address),
-        );
-        return;
-      }
-      setFailed(address);
-    },
+    onError: (e: MediaEvent) => failure(e.currentTarget),
   };
 
   return {
@@ -76,5 +96,6 @@ export function useMediaPlayback(doc: DocumentRecord) {
     facts: facts?.src === src ? facts.facts : null,
     failed: failed === address,
     handlers,
+    ref: attach,
   };
 }
