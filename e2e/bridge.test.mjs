@@ -1,6 +1,7 @@
 // The real program's window, bridge and schemes, through one app start.
 import assert from "node:assert/strict";
 import { existsSync, writeFileSync } from "node:fs";
+import { request as httpRequest } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
@@ -220,4 +221,72 @@ test("outside links open with the default application; the page never navigates"
   `);
   assert.equal(after.href, r);
   assert.deepEqual(after.opened, ["https://example.invalid/blank-link"]);
+});
+
+// One second of silence as 8 kHz, 8-bit mono PCM.
+function silentWav() {
+  const samples = 8000;
+  const b = Buffer.alloc(44 + samples, 0x80);
+  b.write("RIFF", 0);
+  b.writeUInt32LE(36 + samples, 4);
+  b.write("WAVEfmt ", 8);
+  b.writeUInt32LE(16, 16);
+  b.writeUInt16LE(1, 20);
+  b.writeUInt16LE(1, 22);
+  b.writeUInt32LE(8000, 24);
+  b.writeUInt32LE(8000, 28);
+  b.writeUInt16LE(1, 32);
+  b.writeUInt16LE(8, 34);
+  b.write("data", 36);
+  b.writeUInt32LE(samples, 40);
+  return b;
+}
+
+function rawGet(url, headers = {}, method = "GET") {
+  return new Promise((resolve, reject) => {
+    const req = httpRequest(url, { method, headers }, (res) => {
+      const chunks = [];
+      res.on("data", (c) => chunks.push(c));
+      res.on("end", () =>
+        resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }),
+      );
+    });
+    req.on("error", reject);
+    req.end();
+  });
+}
+
+test("media is served over http on 127.0.0.1 with the run's secret, and plays", async () => {
+  const base = await app.execute("return window.__QUILLFERN__.mediaBase");
+  assert.match(base, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{64}\/$/);
+  const { port } = new URL(base);
+  const file = join(app.tmpDir, "silence one.wav");
+  writeFileSync(file, silentWav());
+  const url = base + encodeURIComponent(file);
+
+  const ranged = await rawGet(url + "?v=5", { Range: "bytes=0-3" });
+  assert.equal(ranged.status, 206);
+  assert.equal(ranged.headers["content-range"], `bytes 0-3/${44 + 8000}`);
+  assert.equal(ranged.headers["content-type"], "audio/wav");
+  assert.equal(ranged.body.toString(), "RIFF");
+  const whole = await rawGet(url);
+  assert.equal(whole.status, 200);
+  assert.equal(whole.body.length, 44 + 8000);
+
+  assert.equal((await rawGet(url, { Host: `attacker.example:${port}` })).status, 403);
+  assert.equal((await rawGet(url.replace(/\/[0-9a-f]{64}\//, "/" + "0".repeat(64) + "/"))).status, 404);
+  assert.equal((await rawGet(url, {}, "POST")).status, 405);
+  assert.equal((await rawGet(base + encodeURIComponent(app.tmpDir))).status, 404);
+
+  const played = await app.executeAsync(
+    `const [src, done] = arguments;
+     const audio = new Audio();
+     audio.onerror = () => done("error " + (audio.error && audio.error.code));
+     audio.onloadedmetadata = () => { audio.onseeked = () => done({ duration: audio.duration, at: audio.currentTime }); audio.currentTime = 0.5; };
+     audio.src = src;`,
+    [url],
+  );
+  assert.equal(typeof played, "object", String(played));
+  assert.ok(Math.abs(played.duration - 1) < 0.01, `duration ${played.duration}`);
+  assert.ok(Math.abs(played.at - 0.5) < 0.05, `at ${played.at}`);
 });

@@ -61,7 +61,11 @@ struct shell_options {
   command_handler on_command;
   setup_hook on_setup;
   /// Files of the app origin by request path ("/", "/assets/x.js").
-  std::function<std::optional<served_file>(std::string_view path)> assets;
+  /// `media_origin`: the origin of the local media server ("http://127.0.0.1:
+  /// <port>"), which a page's policy must allow for media; empty when none.
+  std::function<std::optional<served_file>(std::string_view path,
+                                           std::string_view media_origin)>
+      assets;
   /// Refusal text for a platform command ("plugin:window|close") called by
   /// the window `label`, or nullopt when it is allowed.
   std::function<std::optional<std::string>(std::string_view key,

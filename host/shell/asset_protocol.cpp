@@ -277,6 +277,28 @@ asset_reply plan_asset_reply(std::string_view method, std::string_view path,
   return r;
 }
 
+std::string media_path_from_request(std::string_view request_path,
+                                    std::string_view secret) {
+  request_path = request_path.substr(0, request_path.find_first_of("?#"));
+  if (secret.empty() || request_path.size() < secret.size() + 2 ||
+      request_path.front() != '/')
+    return {};
+  std::string_view given = request_path.substr(1, secret.size());
+  // Compared in full whatever differs, so timing tells nothing.
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < secret.size(); ++i)
+    diff |= static_cast<unsigned char>(given[i] ^ secret[i]);
+  if (diff != 0 || request_path[secret.size() + 1] != '/')
+    return {};
+  return asset_path_from_uri(request_path.substr(secret.size() + 1));
+}
+
+bool media_host_ok(std::string_view host, unsigned port) {
+  std::string p = ":" + std::to_string(port);
+  std::string h = lower(host);
+  return h == "127.0.0.1" + p || h == "localhost" + p;
+}
+
 const std::string *find_header(const asset_reply &reply, std::string_view name) {
   for (const auto &[k, v] : reply.headers)
     if (lower(k) == lower(name))

@@ -64,4 +64,16 @@ asset_reply plan_asset_reply(std::string_view method, std::string_view path,
 
 const std::string *find_header(const asset_reply &reply, std::string_view name);
 
+// The http form of the local-file scheme, for audio and video: a server on
+// 127.0.0.1 whose addresses are "/<secret>/<encodeURIComponent(path)>".
+
+/// The file path a request path names, or empty when the secret does not
+/// match or no path follows it.
+std::string media_path_from_request(std::string_view request_path,
+                                    std::string_view secret);
+
+/// Whether a Host header names the server itself ("127.0.0.1:<port>" or
+/// "localhost:<port>"), so other names that resolve to it are refused.
+bool media_host_ok(std::string_view host, unsigned port);
+
 } // namespace quillfern::shell

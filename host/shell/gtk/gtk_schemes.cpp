@@ -131,7 +131,7 @@ void gtk_shell::handle_app_request(WebKitURISchemeRequest *req) {
   std::string path = raw_path && *raw_path ? raw_path : "/";
   std::optional<served_file> file;
   if (m_options.assets)
-    file = m_options.assets(path);
+    file = m_options.assets(path, m_media->origin());
   if (!file) {
     finish_text(req, bridge_answer{404, "text/plain; charset=utf-8", "Not found", {}});
     return;

@@ -120,7 +120,8 @@ void post_main(std::function<void()> fn) {
 gtk_shell *current_shell() { return g_current; }
 
 gtk_shell::gtk_shell(shell_options options)
-    : m_options(std::move(options)), m_key(make_invoke_key()) {
+    : m_options(std::move(options)), m_key(make_invoke_key()),
+      m_media(std::make_unique<media_server>()) {
   build_context();
   gboolean dark = FALSE;
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
@@ -204,6 +205,8 @@ result<void> gtk_shell::create_window(const window_spec &spec) {
 
   WebKitUserContentManager *content = webkit_user_content_manager_new();
   json init = {{"key", m_key}, {"label", spec.label}};
+  if (m_media->running())
+    init["mediaBase"] = m_media->base();
   add_page_script(content, std::string(bridge_script()) + "\ninstallBridge(" +
                                dump(init) + ");\n");
   add_page_script(content, std::string(link_opener_script()) + "\ninstallLinkOpener();\n");

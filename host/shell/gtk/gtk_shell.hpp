@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/app_shell.hpp"
+#include "gtk_media_server.hpp"
 #include "shell/platform_commands.hpp"
 
 namespace quillfern::shell::gtk {
@@ -89,6 +90,7 @@ private:
   WebKitWebContext *m_context = nullptr;
   GMainLoop *m_loop = nullptr;
   std::vector<std::unique_ptr<window_entry>> m_windows;
+  std::unique_ptr<media_server> m_media;
   int m_exit_code = 0;
   bool m_exit_requested = false;
   bool m_default_dark = false;

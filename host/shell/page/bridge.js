@@ -1,5 +1,6 @@
 // Page side of the host bridge. The host runs this function once per page,
-// before any page script, with { key, label } for this run and window.
+// before any page script, with { key, label, mediaBase? } for this run and
+// window.
 function installBridge(init) {
   "use strict";
   if (window.__QUILLFERN__) return;
@@ -56,6 +57,8 @@ function installBridge(init) {
   }
 
   const bridge = { label: init.label, invoke, listen };
+  // Where audio and video are read over http; absent when the host has none.
+  if (init.mediaBase) bridge.mediaBase = init.mediaBase;
   // The host delivers events through this hidden member.
   Object.defineProperty(bridge, "__deliver", { value: deliver });
   Object.defineProperty(window, "__QUILLFERN__", {

@@ -182,4 +182,35 @@ TEST(asset_protocol, refusals) {
   EXPECT_EQ(header_or_empty(wrong, "Allow"), "GET, HEAD");
 }
 
+TEST(asset_protocol, media_addresses) {
+  const std::string secret = "5f1c0ffee";
+  struct media_case {
+    std::string_view path, want;
+  } cases[] = {
+      // valid
+      {"/5f1c0ffee/%2Fhome%2Fann%2Fclip.webm", "/home/ann/clip.webm"},
+      {"/5f1c0ffee/%2Fhome%2Fann%2Fa%20b.mp3?v=17", "/home/ann/a b.mp3"},
+      // refused: wrong, short or missing secret, nothing named
+      {"/5f1c0ffeE/%2Fetc%2Fpasswd", ""},
+      {"/5f1c0ffe/%2Fetc%2Fpasswd", ""},
+      {"/5f1c0ffee0/%2Fetc%2Fpasswd", ""},
+      {"/%2Fetc%2Fpasswd", ""},
+      {"/5f1c0ffee/", ""},
+      {"/5f1c0ffee", ""},
+      {"", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(media_path_from_request(c.path, secret), c.want) << c.path;
+  EXPECT_EQ(media_path_from_request("/x/%2Fa", ""), "");
+}
+
+TEST(asset_protocol, media_host_header) {
+  EXPECT_TRUE(media_host_ok("127.0.0.1:4312", 4312));
+  EXPECT_TRUE(media_host_ok("LOCALHOST:4312", 4312));
+  EXPECT_FALSE(media_host_ok("127.0.0.1:4313", 4312));
+  EXPECT_FALSE(media_host_ok("attacker.example:4312", 4312));
+  EXPECT_FALSE(media_host_ok("127.0.0.1", 4312));
+  EXPECT_FALSE(media_host_ok("", 4312));
+}
+
 } // namespace
