@@ -20,6 +20,7 @@ import {
   scrollFor,
   shownPicture,
   sizeEntries,
+  svgHasOwnSize,
 } from "./parse/pictureScale";
 import "./ImageView.css";
 
@@ -117,6 +118,8 @@ function Picture({ doc, zoom, src }: PictureProps) {
   const [dragging, setDragging] = useState(false);
   const focus = useRef<Focus>({ x: 0.5, y: 0.5 });
   const drag = useRef<Drag | null>(null);
+  const imgRef = useRef<HTMLImageElement>(null);
+  const sizedFor = useRef<string | null>(null);
 
   const size = loaded?.size ?? null;
   const ready = loaded?.src === src;
@@ -143,6 +146,40 @@ function Picture({ doc, zoom, src }: PictureProps) {
     element.scrollLeft = left;
     element.scrollTop = top;
   }, [shown.width, shown.height, area.width, area.height]);
+
+  /** Records the picture's size once it has loaded. */
+  function takeSize(img: HTMLImageElement) {
+    if (sizedFor.current === src) return;
+    sizedFor.current = src;
+    const natural = pictureSize(img.naturalWidth, img.naturalHeight);
+    if (doc.ext !== "svg") {
+      setLoaded({ src, size: natural });
+      return;
+    }
+    // For a vector picture without a size of its own the web view reports
+    // one made up from the space around it.
+    fetch(src)
+      .then((answer) => answer.text())
+      .then(
+        (text) => setLoaded({ src, size: svgHasOwnSize(text) ? natural : UNKNOWN }),
+        () => setLoaded({ src, size: natural }),
+      );
+  }
+
+  // A picture that is still hidden may not be decoded, and a damaged one
+  // then never reports its error: decoding it now finds out.
+  useEffect(() => {
+    const img = imgRef.current;
+    if (!img || typeof img.decode !== "function") return;
+    let live = true;
+    img.decode().then(
+      () => live && takeSize(img),
+      () => live && img.naturalWidth === 0 && setFailedSrc(src),
+    );
+    return () => {
+      live = false;
+    };
+  }, [src]);
 
   if (failedSrc === src) return <FailureView message={decodeFailure(doc.ext)} />;
 
@@ -197,20 +234,20 @@ function Picture({ doc, zoom, src }: PictureProps) {
         >
           <div className="image-stage">
             <img
+              ref={imgRef}
               className="image-picture"
               src={src}
               alt={doc.name}
               draggable={false}
+              // Until it has loaded the picture keeps no size of ours, so
+              // that the web view reports the picture's own.
               style={{
-                width: shown.width,
-                height: shown.height,
+                width: ready ? shown.width : undefined,
+                height: ready ? shown.height : undefined,
                 visibility: ready ? undefined : "hidden",
                 imageRendering: isPixelated(scale, doc.ext) ? "pixelated" : undefined,
               }}
-              onLoad={(event) => {
-                const img = event.currentTarget;
-                setLoaded({ src, size: pictureSize(img.naturalWidth, img.naturalHeight) });
-              }}
+              onLoad={(event) => takeSize(event.currentTarget)}
               onError={() => setFailedSrc(src)}
             />
           </div>

@@ -10,6 +10,7 @@ import {
   scrollFor,
   shownPicture,
   sizeEntries,
+  svgHasOwnSize,
 } from "./pictureScale";
 
 describe("shown size", () => {
@@ -69,6 +70,21 @@ describe("picture details", () => {
     ["svg", "This picture could not be opened. The file may be damaged."],
   ])("decode failure of .%s", (ext, want) => {
     expect(decodeFailure(ext)).toBe(want);
+  });
+});
+
+describe("svgHasOwnSize", () => {
+  it.each([
+    // [root element, has its own size]
+    ['<svg xmlns="http://www.w3.org/2000/svg" width="300" height="150">', true],
+    ["<?xml version='1.0'?>\n<!-- a comment -->\n<svg width='2in' height = '1in' viewBox='0 0 2 1'>", true],
+    ['<svg viewBox="0 0 10 10">', false],
+    ['<svg width="100%" height="100%">', false],
+    ['<svg width="300">', false],
+    ['<svg stroke-width="3" viewBox="0 0 1 1">', false],
+    ["<html>not a picture</html>", false],
+  ])("%s", (text, want) => {
+    expect(svgHasOwnSize(text)).toBe(want);
   });
 });
 

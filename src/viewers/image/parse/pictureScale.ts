@@ -103,3 +103,18 @@ export const DAMAGED_MESSAGE = "This picture could not be opened. The file may b
 export function decodeFailure(ext: string): string {
   return MAYBE_UNSUPPORTED.has(ext) ? UNSUPPORTED_MESSAGE : DAMAGED_MESSAGE;
 }
+
+/**
+ * Whether an SVG's root element gives its own width and height. Some web
+ * views report a default 300 x 150 for a picture without them, which must
+ * not be shown as its size.
+ */
+export function svgHasOwnSize(text: string): boolean {
+  const root = /<svg\b[^>]*>/i.exec(text)?.[0];
+  if (!root) return false;
+  const given = (name: string) => {
+    const value = new RegExp(`\\s${name}\\s*=\\s*["']([^"']*)["']`, "i").exec(root)?.[1]?.trim();
+    return !!value && !value.endsWith("%");
+  };
+  return given("width") && given("height");
+}
