@@ -1,0 +1,192 @@
+// The PDF and picture viewers in the real program: pages, count, outline,
+// links and text of a PDF drawn with an embedded font under the program's
+// security policy; the fixed failure texts; the picture's size line.
+import assert from "node:assert/strict";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
+
+import { startApp } from "./lib/app.mjs";
+import { lockPdf, makePdf, makePng } from "./lib/pdf_fixtures.mjs";
+
+const home = mkdtempSync(join(tmpdir(), "quillfern-pdf-image-"));
+const file = (name) => join(home, name);
+
+const book = file("book.pdf");
+writeFileSync(
+  book,
+  makePdf({
+    pages: 3,
+    embedFont: true,
+    text: (i) => `Chapter ${i + 1}`,
+    outline: [
+      { title: "Opening", page: 0, children: [{ title: "Aside without a place" }] },
+      { title: "Closing", page: 2 },
+    ],
+    links: [
+      { page: 0, rect: [72, 600, 300, 630], toPage: 1, top: 396 },
+      { page: 0, rect: [72, 560, 300, 590], uri: "https://example.org/" },
+    ],
+  }),
+);
+lockPdf(book, file("locked.pdf"));
+writeFileSync(file("notes.pdf"), "These are plain notes, not a PDF at all.\n");
+writeFileSync(file("red.png"), makePng(40, 30));
+writeFileSync(file("badge.svg"), '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" height="32" fill="teal"/></svg>');
+writeFileSync(file("sizeless.svg"), '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4"/></svg>');
+writeFileSync(file("broken.png"), Buffer.concat([makePng(8, 8).subarray(0, 40), Buffer.from("not the rest of a picture")]));
+
+let app;
+before(async () => {
+  app = await startApp();
+  // Every refusal of the security policy from here on is recorded.
+  await app.execute(`
+    window.__violations = [];
+    document.addEventListener("securitypolicyviolation", (e) =>
+      window.__violations.push(e.violatedDirective + " " + e.blockedURI));`);
+});
+after(async () => {
+  await app?.close();
+  rmSync(home, { recursive: true, force: true });
+});
+
+/** Polls a page script until it answers something truthy. */
+async function waitFor(script, args = [], what = script, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    try {
+      last = await app.execute(script, args);
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    await sleep(100);
+  }
+  throw new Error(`Timed out waiting for ${what} (last: ${last})`);
+}
+
+/** Opens a document in the main window, as a pop-out window hands one over. */
+async function open(path) {
+  const answer = await app.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
+  assert.equal(answer.ok, true, answer.error);
+  const name = path.split("/").pop();
+  await waitFor(`return document.querySelector("header.headerbar .headerbar-title")?.textContent.includes(arguments[0])`, [name], `${name} in the header`);
+}
+
+const FAILURE = `return (document.querySelector(".viewer-message[role=alert] p")?.textContent ?? "")`;
+const STATUS = `return (document.querySelector(".statusbar-info")?.textContent ?? "")`;
+
+test("a PDF shows its pages, count, text layer, outline and links", async () => {
+  await open(book);
+  await waitFor(
+    `const c = document.querySelector('.pdf-page[data-page="1"] > canvas.pdf-canvas'); return c && c.width > 0`,
+    [],
+    "page 1 drawn",
+  );
+  assert.equal(await app.execute(`return document.querySelector(".pdf-count").textContent`), "1 of 3");
+  assert.match(await app.execute(STATUS), /3 pages/);
+  assert.equal(await app.execute(`return document.querySelector('[aria-label="Previous page"]').disabled`), true);
+  assert.equal(await app.execute(`return document.querySelector('[aria-label="Next page"]').disabled`), false);
+
+  // The first page is set in a font the file carries; its glyphs reach the
+  // canvas and its text the selectable layer.
+  const page1 = await waitFor(
+    `const t = document.querySelector('.pdf-page[data-page="1"] .pdf-text');
+     return t?.querySelector(".endOfContent") && t.textContent`,
+    [],
+    "text layer of page 1",
+  );
+  assert.match(page1, /Chapter 1/);
+  const inked = await app.execute(`
+    const c = document.querySelector('.pdf-page[data-page="1"] > canvas.pdf-canvas');
+    const px = c.getContext("2d").getImageData(0, 0, c.width, Math.floor(c.height / 5)).data;
+    let dark = 0;
+    for (let i = 0; i < px.length; i += 4) if (px[i] < 100) dark++;
+    return dark;`);
+  assert.ok(inked > 50, `page 1 has ink at the top (${inked} dark pixels)`);
+  const fonts = await app.execute(
+    `return [...document.fonts].filter((f) => /^g_d\\d+_f/.test(f.family)).map((f) => f.status)`,
+  );
+  assert.ok(fonts.includes("loaded"), `the embedded font was loaded (${fonts})`);
+
+  // Outline entries in document order, with the pages they lead to.
+  await waitFor(`return !document.querySelector('[aria-label="Contents"]')?.disabled`, [], "contents button");
+  await app.execute(`document.querySelector('[aria-label="Contents"]').click()`);
+  const rows = await waitFor(
+    `const rows = [...document.querySelectorAll(".contents-menu .contents-row")];
+     return rows.length && rows.map((r) => [r.querySelector(".row-title").textContent, r.querySelector(".contents-page")?.textContent ?? ""])`,
+    [],
+    "contents rows",
+  );
+  assert.deepEqual(rows, [
+    ["Opening", "1"],
+    ["Aside without a place", ""],
+    ["Closing", "3"],
+  ]);
+  await app.execute(`[...document.querySelectorAll(".contents-menu .contents-row")][2].click()`);
+  await waitFor(`return document.querySelector(".pdf-count").textContent === "3 of 3"`, [], "3 of 3 after Closing");
+  assert.equal(await app.execute(`return document.querySelector('[aria-label="Next page"]').disabled`), true);
+
+  // Back to the top with the keyboard, then through the link on page 1 to
+  // the middle of page 2.
+  await app.execute(`document.querySelector(".pdf-desk").dispatchEvent(new KeyboardEvent("keydown", { key: "Home", bubbles: true }))`);
+  await waitFor(`return document.querySelector(".pdf-count").textContent === "1 of 3"`, [], "1 of 3 after Home");
+  const links = await waitFor(
+    `const l = [...document.querySelectorAll('.pdf-page[data-page="1"] .pdf-link')]; return l.length === 2 && l.map((a) => a.title)`,
+    [],
+    "links of page 1",
+  );
+  assert.deepEqual(links.sort(), ["", "https://example.org/"]);
+  await app.execute(`[...document.querySelectorAll('.pdf-page[data-page="1"] .pdf-link')].find((a) => !a.title).click()`);
+  await waitFor(`return document.querySelector(".pdf-count").textContent === "2 of 3"`, [], "2 of 3 after the link");
+  const offset = await app.execute(`
+    const desk = document.querySelector(".pdf-desk");
+    const page = document.querySelector('.pdf-page[data-page="2"]');
+    return (desk.scrollTop - page.offsetTop) / page.offsetHeight;`);
+  assert.ok(Math.abs(offset - 0.5) < 0.02, `the link lands halfway down page 2 (${offset})`);
+
+  assert.deepEqual(await app.execute(`return window.__violations`), []);
+});
+
+// [file, text shown]
+const failures = [
+  ["locked.pdf", "This PDF is locked with a password. Quillfern can't open locked PDFs yet."],
+  ["notes.pdf", "This file is not a PDF, or it is damaged."],
+  ["broken.png", "This picture could not be opened. The file may be damaged."],
+];
+for (const [name, text] of failures) {
+  test(`${name} fails with its fixed text`, async () => {
+    await open(file(name));
+    await waitFor(`${FAILURE} === arguments[0]`, [text], `the failure text of ${name}`);
+  });
+}
+
+// [file, statistics entry (null: none), shown width, shown height]
+const pictures = [
+  ["red.png", "40 \u00d7 30 pixels", 40, 30],
+  ["badge.svg", "64 \u00d7 32 pixels", 64, 32],
+  ["sizeless.svg", null, 300, 150],
+];
+for (const [name, size, width, height] of pictures) {
+  test(`${name} shows fitted, with ${size ?? "no size"} in the status bar`, async () => {
+    await open(file(name));
+    const shown = await waitFor(
+      `const img = document.querySelector(".image-picture");
+       return img?.src.includes(encodeURIComponent(arguments[0])) && img.complete && img.style.visibility !== "hidden"
+         && [img.clientWidth, img.clientHeight]`,
+      [name],
+      `${name} shown`,
+    );
+    assert.deepEqual(shown, [width, height]);
+    const status = await waitFor(`${STATUS}.includes("Image") && ${STATUS.slice(7)}`, [], "the status bar");
+    if (size) await waitFor(`${STATUS}.includes(arguments[0])`, [size], size);
+    else assert.doesNotMatch(status, /pixels/);
+    assert.equal(
+      await app.execute(`return document.querySelector('[role="radiogroup"][aria-label="Picture size"] input:checked').value`),
+      "fit",
+    );
+  });
+}
