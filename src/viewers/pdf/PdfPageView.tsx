@@ -4,6 +4,7 @@ import type { CSSProperties } from "react";
 import { type LinkBox, linkBoxes } from "./parse/navigation";
 import { pixelRatio } from "./parse/sheetLayout";
 import type { PDFPageProxy, RenderTask, TextLayer } from "./pdfDocument";
+import type { RenderQueue } from "./renderQueue";
 import type { OpenedPdf } from "./usePdfDocument";
 
 // Link boxes live as long as the engine's page object.
@@ -38,6 +39,10 @@ interface PdfPageViewProps {
   height: number;
   /** True while the page lies in the draw window. */
   draw: boolean;
+  /** Draws pages one by one, nearest to the reader first. */
+  queue: RenderQueue;
+  /** How far the page lies from the reader's page. */
+  distance: (index: number) => number;
   onLink: (box: LinkBox) => void;
 }
 
@@ -50,6 +55,8 @@ export const PdfPageView = memo(function PdfPageView({
   width,
   height,
   draw,
+  queue,
+  distance,
   onLink,
 }: PdfPageViewProps) {
   const element = useRef<HTMLDivElement>(null);
@@ -67,7 +74,7 @@ export const PdfPageView = memo(function PdfPageView({
     const canvas = document.createElement("canvas");
     canvas.className = "pdf-canvas";
 
-    (async () => {
+    const drawPage = async () => {
       const page = await pdf.getPage(index + 1);
       if (!wanted) return;
       const viewport = page.getViewport({ scale });
@@ -117,17 +124,23 @@ export const PdfPageView = memo(function PdfPageView({
         (boxes) => wanted && setLinks(boxes),
         () => {},
       );
-    })().catch((error: unknown) => {
-      if (wanted) console.error(`PDF page ${index + 1}:`, error);
-    });
+    };
+    const withdraw = queue.add(
+      () => distance(index),
+      () =>
+        drawPage().catch((error: unknown) => {
+          if (wanted) console.error(`PDF page ${index + 1}:`, error);
+        }),
+    );
 
     return () => {
       wanted = false;
+      withdraw();
       render?.cancel();
       text?.cancel();
       if (!placed) emptyCanvas(canvas);
     };
-  }, [draw, pdf, engine, scale, index]);
+  }, [draw, pdf, engine, scale, index, queue, distance]);
 
   useEffect(
     () => () => {

@@ -13,6 +13,7 @@ import { countLabel } from "../services/countLabel";
 import { useViewState } from "../services/viewState";
 import type { ViewerProps } from "../types";
 import { PdfPageView } from "./PdfPageView";
+import { RenderQueue } from "./renderQueue";
 import {
   type DestinationSource,
   type LinkBox,
@@ -92,6 +93,10 @@ function PdfReader({ doc, zoom, opened }: ReaderProps) {
   const [windows, setWindows] = useState(NO_WINDOWS);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const count = opened.sizes.length;
+  const [queue] = useState(() => new RenderQueue());
+  const currentRef = useRef(current);
+  currentRef.current = current;
+  const distance = useCallback((index: number) => Math.abs(index - currentRef.current), []);
 
   const layout = useMemo(() => layoutSheet(opened.sizes, innerWidth, zoom), [opened.sizes, innerWidth, zoom]);
 
@@ -218,6 +223,8 @@ function PdfReader({ doc, zoom, opened }: ReaderProps) {
         width={Math.round(size.w * layout.scale)}
         height={layout.heights[i]!}
         draw={i >= windows.first && i <= windows.last}
+        queue={queue}
+        distance={distance}
         onLink={onLink}
       />,
     );
