@@ -80,6 +80,14 @@ const FAILURE = `return (document.querySelector(".viewer-message[role=alert] p")
 const STATUS = `return (document.querySelector(".statusbar-info")?.textContent ?? "")`;
 
 test("a PDF shows its pages, count, text layer, outline and links", async () => {
+  // The policy in force refuses to evaluate text as script (the refusal
+  // of this probe itself is not counted below).
+  assert.equal(
+    await app.execute(`try { new Function("return 1"); return "evaluated"; } catch (e) { return e.name; }`),
+    "EvalError",
+  );
+  await sleep(200);
+  await app.execute(`window.__violations.length = 0`);
   await open(book);
   await waitFor(
     `const c = document.querySelector('.pdf-page[data-page="1"] > canvas.pdf-canvas'); return c && c.width > 0`,
