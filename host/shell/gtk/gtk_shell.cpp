@@ -13,6 +13,24 @@ namespace {
 
 gtk_shell *g_current = nullptr;
 
+// What escapes a main-thread callback is an unrecoverable error: it is
+// reported, and the loop ends with 101.
+void main_boundary(const std::function<void()> &fn) noexcept {
+  std::string what;
+  try {
+    fn();
+    return;
+  } catch (const std::exception &e) {
+    what = e.what();
+  } catch (...) {
+    what = "unknown exception";
+  }
+  report_fatal("main", what);
+  std::fprintf(stderr, "Unrecoverable error on the main thread: %s\n", what.c_str());
+  if (g_current)
+    g_current->request_exit(101);
+}
+
 bool on_main_thread() {
   return g_main_context_is_owner(g_main_context_default());
 }
@@ -76,15 +94,15 @@ void add_page_script(WebKitUserContentManager *manager, const std::string &sourc
 // context outlives a shell only between run_shell calls, never serving then.
 void on_app_request(WebKitURISchemeRequest *req, gpointer) {
   if (g_current)
-    guarded("main", [&] { g_current->handle_app_request(req); });
+    main_boundary([&] { g_current->handle_app_request(req); });
 }
 void on_ipc_request(WebKitURISchemeRequest *req, gpointer) {
   if (g_current)
-    guarded("main", [&] { g_current->handle_ipc_request(req); });
+    main_boundary([&] { g_current->handle_ipc_request(req); });
 }
 void on_asset_request(WebKitURISchemeRequest *req, gpointer) {
   if (g_current)
-    guarded("main", [&] { g_current->handle_asset_request(req); });
+    main_boundary([&] { g_current->handle_asset_request(req); });
 }
 
 WebKitWebView *on_automation_create_web_view(WebKitAutomationSession *, gpointer) {
@@ -111,7 +129,7 @@ void post_main(std::function<void()> fn) {
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         auto *f = static_cast<std::function<void()> *>(data);
-        guarded("main", *f);
+        main_boundary(*f);
         return G_SOURCE_REMOVE;
       },
       heap, [](gpointer data) { delete static_cast<std::function<void()> *>(data); });
@@ -176,7 +194,12 @@ int gtk_shell::run() {
   post_main([this] {
     if (!m_options.on_setup)
       return;
-    result<void> done = m_options.on_setup(*this);
+    result<void> done;
+    try {
+      done = m_options.on_setup(*this);
+    } catch (const std::exception &e) {
+      done = fail(e.what());
+    }
     if (!done) {
       std::string message = "Failed to setup app: error encountered during "
                             "setup hook: " + done.error();
