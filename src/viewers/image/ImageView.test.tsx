@@ -100,7 +100,9 @@ describe("ImageView", () => {
     const made: Blob[] = [];
     const revoked: string[] = [];
     const { createObjectURL, revokeObjectURL } = URL;
-    onTestFinished(() => Object.assign(URL, { createObjectURL, revokeObjectURL }));
+    onTestFinished(() => {
+      Object.assign(URL, { createObjectURL, revokeObjectURL });
+    });
     URL.createObjectURL = (blob: Blob) => {
       made.push(blob);
       return "blob:raw-preview";
