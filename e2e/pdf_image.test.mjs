@@ -32,6 +32,7 @@ writeFileSync(
   }),
 );
 lockPdf(book, file("locked.pdf"));
+writeFileSync(file("long.pdf"), makePdf({ pages: 500 }));
 writeFileSync(file("notes.pdf"), "These are plain notes, not a PDF at all.\n");
 writeFileSync(file("red.png"), makePng(40, 30));
 writeFileSync(file("badge.svg"), '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" height="32" fill="teal"/></svg>');
@@ -157,6 +158,30 @@ test("a PDF shows its pages, count, text layer, outline and links", async () => 
   assert.ok(Math.abs(offset - 0.5) < 0.02, `the link lands halfway down page 2 (${offset})`);
 
   assert.deepEqual(await app.execute(`return window.__violations`), []);
+});
+
+test("a 500-page PDF mounts and draws only the pages near the reader", async () => {
+  await open(file("long.pdf"));
+  await waitFor(`return document.querySelector(".pdf-count")?.textContent === "1 of 500"`, [], "1 of 500");
+  // Jump to the middle of the document, as a drag of the scroll bar does.
+  await app.execute(`
+    const desk = document.querySelector(".pdf-desk");
+    desk.scrollTop = document.querySelector(".pdf-sheet").offsetHeight / 2;`);
+  const count = await waitFor(
+    `const t = document.querySelector(".pdf-count").textContent; return t !== "1 of 500" && t`,
+    [],
+    "the count to follow the scroll",
+  );
+  const current = Number(count.split(" ")[0]);
+  assert.ok(current > 240 && current < 260, `the middle page is current (${count})`);
+  await waitFor(
+    `const c = document.querySelector('.pdf-page[data-page="${current}"] > canvas.pdf-canvas'); return c && c.width > 0`,
+    [],
+    `page ${current} drawn`,
+  );
+  const mounted = await app.execute(`return [...document.querySelectorAll(".pdf-page")].map((p) => Number(p.dataset.page))`);
+  assert.ok(mounted.length < 20, `only the keep window is mounted (${mounted.length} pages)`);
+  assert.ok(mounted.every((n) => Math.abs(n - current) < 10), `mounted pages lie near page ${current}`);
 });
 
 // [file, text shown]
