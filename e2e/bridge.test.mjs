@@ -1,5 +1,6 @@
 // The real program's window, bridge and schemes, through one app start.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
 import { request as httpRequest } from "node:http";
 import { join } from "node:path";
@@ -48,6 +49,28 @@ test("a platform command answers through the bridge", async () => {
   });
   assert.deepEqual(await app.invoke("plugin:window|title"), { ok: true, value: "Renamed" });
   await app.invoke("plugin:window|set_title", { value: "Quillfern" });
+  assert.deepEqual(await app.invoke("plugin:updater|check"), { ok: true, value: null });
+  assert.deepEqual(await app.invoke("plugin:opener|open_url", { url: "file:///etc/passwd" }), {
+    ok: false,
+    error: "Not allowed to open url file:///etc/passwd",
+  });
+
+  const text = "/home/ann/Documents/a b.pdf";
+  assert.deepEqual(await app.invoke("plugin:clipboard-manager|write_text", { text }), {
+    ok: true,
+    value: null,
+  });
+  const pasted = execFileSync(
+    "/usr/bin/python3",
+    [
+      "-c",
+      "import gi; gi.require_version('Gtk', '3.0'); gi.require_version('Gdk', '3.0');" +
+        "from gi.repository import Gtk, Gdk;" +
+        "print(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text(), end='')",
+    ],
+    { env: { ...process.env, DISPLAY: app.display }, encoding: "utf8" },
+  );
+  assert.equal(pasted, text);
 });
 
 // Learns this run's key the way any page script could, then calls the bridge

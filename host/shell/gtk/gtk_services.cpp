@@ -74,40 +74,60 @@ result<void> gtk_shell::open_path(std::string_view path) {
   return r;
 }
 
+namespace {
+
+void open_folder_of(const std::string &path) {
+  gchar *folder = g_path_get_dirname(path.c_str());
+  gchar *uri = g_filename_to_uri(folder, nullptr, nullptr);
+  if (uri)
+    g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+  g_free(uri);
+  g_free(folder);
+}
+
+void on_show_items(GObject *bus, GAsyncResult *res, gpointer data) {
+  auto *first = static_cast<std::string *>(data);
+  GError *error = nullptr;
+  GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), res, &error);
+  if (reply) {
+    g_variant_unref(reply);
+  } else {
+    // No file manager service: open the folder instead.
+    g_error_free(error);
+    open_folder_of(*first);
+  }
+  delete first;
+}
+
+} // namespace
+
 result<void> gtk_shell::reveal(const std::vector<std::string> &paths) {
   GVariantBuilder uris;
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
   for (const auto &p : paths) {
     GError *error = nullptr;
     gchar *uri = g_filename_to_uri(p.c_str(), nullptr, &error);
-    if (!uri)
+    if (!uri) {
+      g_variant_builder_clear(&uris);
       return fail(take_error(error));
+    }
     g_variant_builder_add(&uris, "s", uri);
     g_free(uri);
   }
-  GError *error = nullptr;
-  GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (bus) {
-    GVariant *reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-        "org.freedesktop.FileManager1", "ShowItems",
-        g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
-        /* timeout_ms */ 3000, nullptr, &error);
-    g_object_unref(bus);
-    if (reply) {
-      g_variant_unref(reply);
-      return {};
-    }
-  } else {
+  GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) {
     g_variant_builder_clear(&uris);
+    open_folder_of(paths.front());
+    return {};
   }
-  if (error)
-    g_error_free(error);
-  // No file manager service: open the folder of the first item.
-  gchar *folder = g_path_get_dirname(paths.front().c_str());
-  result<void> r = open_path(folder);
-  g_free(folder);
-  return r;
+  g_dbus_connection_call(bus, "org.freedesktop.FileManager1",
+                         "/org/freedesktop/FileManager1",
+                         "org.freedesktop.FileManager1", "ShowItems",
+                         g_variant_new("(ass)", &uris, ""), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, /* timeout_ms */ 5000, nullptr,
+                         on_show_items, new std::string(paths.front()));
+  g_object_unref(bus);
+  return {};
 }
 
 result<void> gtk_shell::write_clipboard(std::string_view text) {
