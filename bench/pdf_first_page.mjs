@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { startApp } from "../e2e/lib/app.mjs";
-import { makePdf } from "../e2e/lib/pdf_fixtures.mjs";
+import { makePdf } from "../e2e/lib/document_fixtures.mjs";
 
 const PAGES = 500;
 const ROUNDS = 3;

@@ -9,7 +9,7 @@ import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 
 import { startApp } from "./lib/app.mjs";
-import { lockPdf, makePdf, makePng } from "./lib/pdf_fixtures.mjs";
+import { lockPdf, makeLayeredOnlyPsd, makePdf, makePng, makePsd } from "./lib/document_fixtures.mjs";
 
 const home = mkdtempSync(join(tmpdir(), "quillfern-pdf-image-"));
 const file = (name) => join(home, name);
@@ -37,6 +37,8 @@ writeFileSync(file("notes.pdf"), "These are plain notes, not a PDF at all.\n");
 writeFileSync(file("red.png"), makePng(40, 30));
 writeFileSync(file("badge.svg"), '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" height="32" fill="teal"/></svg>');
 writeFileSync(file("sizeless.svg"), '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4"/></svg>');
+writeFileSync(file("poster.psd"), makePsd(24, 12));
+writeFileSync(file("layers.psd"), makeLayeredOnlyPsd());
 writeFileSync(file("broken.png"), Buffer.concat([makePng(8, 8).subarray(0, 40), Buffer.from("not the rest of a picture")]));
 
 let app;
@@ -189,6 +191,7 @@ const failures = [
   ["locked.pdf", "This PDF is locked with a password. Quillfern can't open locked PDFs yet."],
   ["notes.pdf", "This file is not a PDF, or it is damaged."],
   ["broken.png", "This picture could not be opened. The file may be damaged."],
+  ["layers.psd", "This Photoshop file has no flattened picture. Save it with Maximize Compatibility on."],
 ];
 for (const [name, text] of failures) {
   test(`${name} fails with its fixed text`, async () => {
@@ -202,15 +205,16 @@ const pictures = [
   ["red.png", "40 \u00d7 30 pixels", 40, 30],
   ["badge.svg", "64 \u00d7 32 pixels", 64, 32],
   ["sizeless.svg", null, 300, 150],
+  ["poster.psd", "24 \u00d7 12 pixels", 24, 12],
 ];
 for (const [name, size, width, height] of pictures) {
   test(`${name} shows fitted, with ${size ?? "no size"} in the status bar`, async () => {
     await open(file(name));
     const shown = await waitFor(
       `const img = document.querySelector(".image-picture");
-       return img?.src.includes(encodeURIComponent(arguments[0])) && img.complete && img.style.visibility !== "hidden"
-         && [img.clientWidth, img.clientHeight]`,
-      [name],
+       const mine = arguments[1] ? img?.src.startsWith("blob:") : img?.src.includes(encodeURIComponent(arguments[0]));
+       return mine && img.complete && img.style.visibility !== "hidden" && [img.clientWidth, img.clientHeight]`,
+      [name, name.endsWith(".psd")],
       `${name} shown`,
     );
     assert.deepEqual(shown, [width, height]);

@@ -1,10 +1,12 @@
-// Small PDF, PNG and SVG files written by the tests themselves, so no binary
+// Small PDF, PNG and Photoshop files written by the tests themselves, so no binary
 // fixture lives in the repository.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { crc32, deflateSync } from "node:zlib";
+
+import { initializeCanvas, writePsdBuffer } from "ag-psd";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 
@@ -145,4 +147,31 @@ export function makePng(w, h, [r, g, b, a] = [200, 40, 40, 255]) {
     chunk("IDAT", deflateSync(raw)),
     chunk("IEND", Buffer.alloc(0)),
   ]);
+}
+
+/** A w x h Photoshop file with one flattened picture of one colour. */
+export function makePsd(w, h, [r, g, b] = [30, 120, 200]) {
+  // The reader makes pixel buffers through a canvas; plain arrays do here.
+  initializeCanvas(
+    () => {
+      throw new Error("no canvas in the test runner");
+    },
+    (width, height) => ({ width, height, data: new Uint8ClampedArray(width * height * 4) }),
+  );
+  const data = new Uint8ClampedArray(w * h * 4);
+  for (let i = 0; i < w * h; i++) data.set([r, g, b, 255], i * 4);
+  return writePsdBuffer({ width: w, height: h, imageData: { width: w, height: h, data } });
+}
+
+/** A Photoshop file saved without its flattened picture (no image data). */
+export function makeLayeredOnlyPsd() {
+  const header = Buffer.alloc(26);
+  header.write("8BPS", 0, "latin1");
+  header.writeUInt16BE(1, 4);
+  header.writeUInt16BE(3, 12);
+  header.writeUInt32BE(10, 14);
+  header.writeUInt32BE(10, 18);
+  header.writeUInt16BE(8, 22);
+  header.writeUInt16BE(3, 24);
+  return Buffer.concat([header, Buffer.alloc(12)]);
 }
