@@ -1,9 +1,12 @@
-// Files dragged onto a window reach its page as drag events, never as a
-// navigation of the web view.
+// The desktop around the page: files dragged onto a window reach its page as
+// drag events (never as a navigation of the web view); the open dialog.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
+
+import { setTimeout as sleep } from "node:timers/promises";
 
 import { startApp } from "./lib/app.mjs";
 import { dragAlong, startDragSource } from "./lib/drag.mjs";
@@ -60,4 +63,52 @@ test("dragging out again reports a leave and no drop", async () => {
   assert.equal(names[0], "drag-enter");
   assert.equal(names.at(-1), "drag-leave");
   assert.ok(!names.includes("drag-drop"), names.join(" "));
+});
+
+function xdotool(...args) {
+  return execFileSync("xdotool", args, {
+    env: { ...process.env, DISPLAY: app.display },
+    encoding: "utf8",
+  }).trim();
+}
+
+async function openDialog() {
+  await app.execute(`
+    window.__dialog = null;
+    window.__QUILLFERN__.invoke("plugin:dialog|open", { options: { multiple: true, directory: false } })
+      .then((value) => (window.__dialog = { value }), (error) => (window.__dialog = { error: String(error) }));
+    return null;`);
+  for (let i = 0; i < 50; i++) {
+    try {
+      const id = xdotool("search", "--name", "^Open$").split("\n")[0];
+      xdotool("windowfocus", "--sync", id);
+      return;
+    } catch {
+      await sleep(100);
+    }
+  }
+  throw new Error("No open dialog appeared");
+}
+
+async function dialogAnswer() {
+  for (let i = 0; i < 50; i++) {
+    const answer = await app.execute("return window.__dialog");
+    if (answer) return answer;
+    await sleep(100);
+  }
+  return null;
+}
+
+test("the open dialog answers the chosen file, and null when cancelled", async () => {
+  await openDialog();
+  xdotool("key", "ctrl+l");
+  await sleep(300);
+  xdotool("type", "--delay", "20", files[1]);
+  await sleep(300);
+  xdotool("key", "Return");
+  assert.deepEqual(await dialogAnswer(), { value: [files[1]] });
+
+  await openDialog();
+  xdotool("key", "Escape");
+  assert.deepEqual(await dialogAnswer(), { value: null });
 });
