@@ -87,30 +87,6 @@ bool has_arg(const std::vector<std::string> &args, std::string_view flag) {
 
 } // namespace
 
-result<void> create_main_window(shell::app_shell &shell,
-                                const config::record &record) {
-  for (const auto &entry : record.windows) {
-    if (entry.label != "main")
-      continue;
-    shell::window_spec spec = entry;
-    return shell.create_window(spec);
-  }
-  return {};
-}
-
-result<void> setup_app(shell::app_shell &shell, app_state &state) {
-  if (auto made = create_main_window(shell, state.record); !made)
-    return made;
-  // Crash hook point; the crash recorder replaces it.
-  set_fatal_hook([](std::string_view, std::string_view) {});
-  std::vector<std::string> files = collect_launch_files(state.args);
-  if (!files.empty()) {
-    state.opened.append(files);
-    shell.emit("files-opened", nullptr);
-  }
-  return {};
-}
-
 int run_app(int argc, char **argv) {
   std::set_terminate(on_terminate);
   app_state state;
