@@ -73,6 +73,26 @@ test("a platform command answers through the bridge", async () => {
   assert.equal(pasted, text);
 });
 
+test("events reach the listening page, to all windows or to one by label", async () => {
+  const got = await app.executeAsync(`
+    const done = arguments[0];
+    const seen = [];
+    const stop = window.__QUILLFERN__.listen("test-event", (payload) => seen.push(payload));
+    const bridge = window.__QUILLFERN__;
+    (async () => {
+      await bridge.invoke("plugin:event|emit", { event: "test-event", payload: { n: 1 } });
+      await bridge.invoke("plugin:event|emit_to", { target: "main", event: "test-event", payload: ["/a b"] });
+      await bridge.invoke("plugin:event|emit_to", { target: "pop-none", event: "test-event", payload: 3 });
+      await new Promise((r) => setTimeout(r, 300));
+      stop();
+      await bridge.invoke("plugin:event|emit", { event: "test-event", payload: 4 });
+      await new Promise((r) => setTimeout(r, 300));
+      done(seen);
+    })();
+  `);
+  assert.deepEqual(got, [{ n: 1 }, ["/a b"]]);
+});
+
 // Learns this run's key the way any page script could, then calls the bridge
 // directly. Refused calls ask for set_title_bar_split, whose file shows
 // whether anything ran.
