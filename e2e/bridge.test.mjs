@@ -1,7 +1,7 @@
 // The real program's window, bridge and schemes, through one app start.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { request as httpRequest } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -91,6 +91,18 @@ test("events reach the listening page, to all windows or to one by label", async
     })();
   `);
   assert.deepEqual(got, [{ n: 1 }, ["/a b"]]);
+});
+
+test("raw bytes and request headers reach a command", async () => {
+  const answer = await app.executeAsync(`
+    const done = arguments[0];
+    const bytes = new Uint8Array([0, 1, 2, 255, 10]);
+    window.__QUILLFERN__.invoke("save_part", bytes, { headers: { "x-name": "part%20one.bin" } })
+      .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error) }));
+  `);
+  assert.equal(answer.ok, true, answer.error);
+  assert.match(answer.value, /part one\.bin$/);
+  assert.deepEqual([...readFileSync(answer.value)], [0, 1, 2, 255, 10]);
 });
 
 // Learns this run's key the way any page script could, then calls the bridge
