@@ -50,12 +50,15 @@ describe("the page's start", () => {
     document.body.innerHTML = '<div id="root"></div>';
     await import("../main");
     await waitFor(() => expect(document.getElementById("root")!.textContent).toBe(shown));
-    // Every window applies and stores its appearance when it starts.
-    expect(JSON.parse(localStorage.getItem("quillfern.appearance")!)).toEqual({
-      style: "gnome",
-      scheme: "system",
-      accent: "coral",
-    });
+    // Every window applies and stores its appearance when it starts (in an
+    // effect, which may run after the first render is seen).
+    await waitFor(() =>
+      expect(JSON.parse(localStorage.getItem("quillfern.appearance")!)).toEqual({
+        style: "gnome",
+        scheme: "system",
+        accent: "coral",
+      }),
+    );
     expect(document.documentElement.getAttribute("data-theme")).toBe("light");
   });
 });
