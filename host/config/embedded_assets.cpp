@@ -9,6 +9,7 @@
 
 #include "config/csp.hpp"
 #include "platform/utf8_text.hpp"
+#include "shell/asset_protocol.hpp"
 
 namespace quillfern::config {
 
@@ -56,48 +57,6 @@ std::optional<shell::bytes> decompress(const unsigned char *in,
   }
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-// "%XX" becomes its byte; a "%" without two hex digits stays as it is.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
-
-bool starts_with(std::span<const std::uint8_t> body, std::string_view magic) {
-  return body.size() >= magic.size() &&
-         std::memcmp(body.data(), magic.data(), magic.size()) == 0;
-}
-
-std::string_view extension_of(std::string_view path) {
-  auto slash = path.rfind('/');
-  auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0)
-    return {};
-  return name.substr(dot + 1);
-}
-
 const record &current_record() {
   static const record rec = build_record();
   return rec;
@@ -105,40 +64,11 @@ const record &current_record() {
 
 } // namespace
 
-std::string_view content_type_of(std::string_view path,
-                                 std::span<const std::uint8_t> body) {
-  using namespace std::string_view_literals;
-  if (starts_with(body, "\0asm"sv))
-    return "application/wasm";
-  if (starts_with(body, "wOF2"sv))
-    return "font/woff2";
-  if (starts_with(body, "wOFF"sv))
-    return "font/woff";
-  if (starts_with(body, "\0\1\0\0\0"sv) || starts_with(body, "true"sv))
-    return "font/ttf";
-  if (starts_with(body, "OTTO"sv))
-    return "font/otf";
-
-  static constexpr std::pair<std::string_view, std::string_view> by_ext[] = {
-      {"html", "text/html"},        {"htm", "text/html"},
-      {"js", "text/javascript"},    {"mjs", "text/javascript"},
-      {"css", "text/css"},          {"svg", "image/svg+xml"},
-      {"wasm", "application/wasm"}, {"json", "application/json"},
-      {"map", "application/json"},  {"woff2", "font/woff2"},
-      {"woff", "font/woff"},        {"ttf", "font/ttf"},
-      {"otf", "font/otf"},          {"png", "image/png"},
-      {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},
-      {"gif", "image/gif"},         {"webp", "image/webp"},
-      {"avif", "image/avif"},       {"ico", "image/x-icon"},
-      {"txt", "text/plain"},        {"xml", "application/xml"},
-  };
-  std::string ext(extension_of(path));
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  for (auto [e, type] : by_ext)
-    if (e == ext)
-      return type;
-  return "application/octet-stream";
+std::string content_type_of(std::string_view path,
+                            std::span<const std::uint8_t> body) {
+  std::string_view head(reinterpret_cast<const char *>(body.data()),
+                        std::min<std::size_t>(body.size(), 64));
+  return shell::content_type_for_file(path, head);
 }
 
 std::optional<shell::bytes> embedded_file(const asset_table &table,
@@ -166,7 +96,7 @@ std::optional<shell::served_file> serve_asset(const asset_table &table,
   std::string_view path = request_path;
   if (path.ends_with('/'))
     path.remove_suffix(1);
-  std::string decoded = platform::utf8_lossy(percent_decode(path));
+  std::string decoded = platform::utf8_lossy(shell::percent_decode(path));
   std::string key;
   if (decoded.empty())
     key = "/index.html";

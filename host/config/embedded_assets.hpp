@@ -60,7 +60,7 @@ serve_asset(std::string_view request_path, std::string_view extra_origin = {});
 
 /// Content type by signature (WebAssembly, fonts) and then by extension;
 /// "application/octet-stream" when neither tells.
-std::string_view content_type_of(std::string_view path,
-                                 std::span<const std::uint8_t> body);
+std::string content_type_of(std::string_view path,
+                            std::span<const std::uint8_t> body);
 
 } // namespace quillfern::config

@@ -6,20 +6,11 @@
 #include <vector>
 
 #include "platform/utf8_text.hpp"
+#include "shell/asset_protocol.hpp"
 
 namespace quillfern::docs {
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 struct code_point {
   char32_t value;
@@ -80,20 +71,7 @@ bool is_device_name(std::string_view name) {
 } // namespace
 
 std::string decode_percent(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        bytes += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    bytes += text[i];
-  }
-  return platform::utf8_lossy(bytes);
+  return platform::utf8_lossy(shell::percent_decode(text));
 }
 
 std::string part_name_from_header(const std::string *value) {
