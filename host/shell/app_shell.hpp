@@ -58,6 +58,9 @@ struct shell_options {
   std::string data_dir;
   /// Only with --automation: lets a WebDriver session control the program.
   bool automation = false;
+  /// Extra members of every page's bridge object ({"siteBase": ...}); they
+  /// never replace the bridge's own members.
+  json page_values = json::object();
   command_handler on_command;
   setup_hook on_setup;
   /// Files of the app origin by request path ("/", "/assets/x.js").

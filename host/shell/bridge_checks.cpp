@@ -113,6 +113,18 @@ bridge_answer refusal() {
   return out;
 }
 
+json page_init(std::string_view key, std::string_view label,
+               std::string_view media_base, const json &page_values) {
+  json init = {{"key", key}, {"label", label}};
+  if (!media_base.empty())
+    init["mediaBase"] = media_base;
+  if (page_values.is_object())
+    for (const auto &[name, value] : page_values.items())
+      if (!init.contains(name))
+        init[name] = value;
+  return init;
+}
+
 bridge_answer preflight_answer() {
   bridge_answer out;
   out.status = 204;

@@ -36,6 +36,12 @@ struct bridge_caller {
 bridge_verdict check_bridge_request(const bridge_caller &caller,
                                     std::string_view run_key);
 
+/// The object a window's page script installs the bridge from: the run's
+/// key, the window's label, the media server's base when there is one, then
+/// `page_values`' members, none of which may replace the others.
+json page_init(std::string_view key, std::string_view label,
+               std::string_view media_base, const json &page_values);
+
 /// The command name of "ipc://localhost/<percent-encoded name>"; empty when
 /// the address names none.
 std::string command_name_from_uri(std::string_view uri);

@@ -227,9 +227,9 @@ result<void> gtk_shell::create_window(const window_spec &spec) {
     return fail("a window with label `" + spec.label + "` already exists");
 
   WebKitUserContentManager *content = webkit_user_content_manager_new();
-  json init = {{"key", m_key}, {"label", spec.label}};
-  if (m_media->running())
-    init["mediaBase"] = m_media->base();
+  json init = page_init(m_key, spec.label,
+                        m_media->running() ? m_media->base() : std::string(),
+                        m_options.page_values);
   add_page_script(content, std::string(bridge_script()) + "\ninstallBridge(" +
                                dump(init) + ");\n");
   add_page_script(content, std::string(link_opener_script()) + "\ninstallLinkOpener();\n");

@@ -1,6 +1,6 @@
 // Page side of the host bridge. The host runs this function once per page,
-// before any page script, with { key, label, mediaBase? } for this run and
-// window.
+// before any page script, with { key, label, mediaBase?, ...page values } for
+// this run and window.
 function installBridge(init) {
   "use strict";
   if (window.__QUILLFERN__) return;
@@ -57,8 +57,12 @@ function installBridge(init) {
   }
 
   const bridge = { label: init.label, invoke, listen };
-  // Where audio and video are read over http; absent when the host has none.
-  if (init.mediaBase) bridge.mediaBase = init.mediaBase;
+  // The host's values for its pages: mediaBase (where audio and video are
+  // read over http; absent when the host has none), siteBase (the product web
+  // site). The key stays out of the page's reach.
+  for (const name of Object.keys(init)) {
+    if (name !== "key" && !name.startsWith("__") && !(name in bridge)) bridge[name] = init[name];
+  }
   // The host delivers events through this hidden member.
   Object.defineProperty(bridge, "__deliver", { value: deliver });
   Object.defineProperty(window, "__QUILLFERN__", {

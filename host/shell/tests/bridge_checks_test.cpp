@@ -121,3 +121,30 @@ TEST(bridge_checks, answers) {
 }
 
 } // namespace
+
+TEST(bridge_checks, page_init_keeps_its_own_members) {
+  struct init_case {
+    std::string_view what;
+    std::string_view media_base;
+    json page_values;
+    json want;
+  };
+  const init_case cases[] = {
+      {"values join the key and label", "http://127.0.0.1:4000/s/",
+       {{"siteBase", "https://x.example"}},
+       {{"key", "k"},
+        {"label", "main"},
+        {"mediaBase", "http://127.0.0.1:4000/s/"},
+        {"siteBase", "https://x.example"}}},
+      {"no media server", "", {{"siteBase", "https://x.example"}},
+       {{"key", "k"}, {"label", "main"}, {"siteBase", "https://x.example"}}},
+      // a value never takes the place of the bridge's own
+      {"key, label and media base are kept", "http://127.0.0.1:4000/s/",
+       {{"key", "leak"}, {"label", "pop-1"}, {"mediaBase", "http://evil/"}},
+       {{"key", "k"}, {"label", "main"}, {"mediaBase", "http://127.0.0.1:4000/s/"}}},
+      {"not an object", "", json::array({1, 2}), {{"key", "k"}, {"label", "main"}}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(page_init("k", "main", c.media_base, c.page_values).dump(), c.want.dump())
+        << c.what;
+}
