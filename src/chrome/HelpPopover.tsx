@@ -3,7 +3,7 @@ import type { MouseEvent } from "react";
 
 import { Popover } from "../components";
 import { openUrl } from "../platform";
-import { HELP_LINKS, PRIVACY_PAGE, SITE_BASE } from "./siteLinks";
+import { HELP_LINKS, privacyPage, siteUrl } from "./siteLinks";
 import type { TelemetryStatus } from "./telemetryStatus";
 
 export interface HelpPopoverProps {
@@ -29,8 +29,8 @@ export function HelpPopover(p: HelpPopoverProps) {
         {HELP_LINKS.map((l) => (
           <a
             key={l.path}
-            href={SITE_BASE + l.path}
-            onClick={follow(SITE_BASE + l.path, true)}
+            href={siteUrl(l.path)}
+            onClick={follow(siteUrl(l.path), true)}
           >
             {l.label}
             <ExternalLink className="icon" size={14} aria-hidden />
@@ -49,7 +49,7 @@ export function HelpPopover(p: HelpPopoverProps) {
             />
             Send anonymous usage stats
           </label>
-          <a href={PRIVACY_PAGE} onClick={follow(PRIVACY_PAGE, false)}>
+          <a href={privacyPage()} onClick={follow(privacyPage(), false)}>
             What is sent
           </a>
         </>

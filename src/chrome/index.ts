@@ -10,6 +10,6 @@ export { setManualCheck } from "./updateCheck";
 export type { CheckResult } from "./updateCheck";
 export { viewerIcon } from "./viewerIcon";
 export { revealLabel } from "./revealLabel";
-export { SITE_BASE, PRIVACY_PAGE } from "./siteLinks";
+export { privacyPage, siteUrl } from "./siteLinks";
 export { moveToGroup, pin, prune, updateGroup } from "./session/groups";
 export type { GroupRecord, SessionRecord } from "./session/sessionRecord";

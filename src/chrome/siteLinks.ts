@@ -1,5 +1,4 @@
-/** The product web site: https, no trailing slash. */
-export const SITE_BASE = "https://quillfern.app";
+import { siteBase } from "../platform";
 
 export const HELP_LINKS = [
   { label: "Website", path: "/" },
@@ -8,4 +7,11 @@ export const HELP_LINKS = [
   { label: "Known limitations", path: "/docs/known-limitations/" },
 ] as const;
 
-export const PRIVACY_PAGE = `${SITE_BASE}/privacy/`;
+/** Address of a page of the product web site, whose base the host sets. */
+export function siteUrl(path: string): string {
+  return siteBase() + path;
+}
+
+export function privacyPage(): string {
+  return siteUrl("/privacy/");
+}

@@ -47,6 +47,19 @@ export function invoke<T = unknown>(
   }
 }
 
+/** The host's http prefix for local files, or undefined when it has none. */
+export function mediaBase(): string | undefined {
+  return bridge?.mediaBase || undefined;
+}
+
+/**
+ * The product web site's address without a trailing slash; empty outside the
+ * app, so site links stay relative there.
+ */
+export function siteBase(): string {
+  return (bridge?.siteBase ?? "").replace(/\/+$/, "");
+}
+
 /** Listens to a host event sent to this window; returns the unlisten call. */
 export function listen<T = unknown>(
   event: string,

@@ -20,15 +20,19 @@ export interface FakeHost {
 }
 
 /**
- * Installs a fake bridge as the page's host. A command without a handler
- * answers null.
+ * Installs a fake bridge as the page's host, with the host's page `values`
+ * (mediaBase, siteBase). A command without a handler answers null.
  */
-export function installFakeHost(label = "main"): FakeHost {
+export function installFakeHost(
+  label = "main",
+  values: Pick<HostBridge, "mediaBase" | "siteBase"> = {},
+): FakeHost {
   const handlers = new Map<string, FakeHandler>();
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
   const calls: { cmd: string; args: unknown }[] = [];
   const bridge: HostBridge = {
     label,
+    ...values,
     invoke(cmd, args) {
       calls.push({ cmd, args });
       const handler = handlers.get(cmd);

@@ -6,6 +6,14 @@ export interface HostBridge {
   /** Label of this window: "main" or "pop-<milliseconds>". */
   readonly label: string;
   /**
+   * Prefix of the host's http address for local files
+   * ("http://127.0.0.1:<port>/<secret>/"), followed by the encoded path;
+   * absent when the host serves none.
+   */
+  readonly mediaBase?: string;
+  /** The product web site: https, no trailing slash (a host setting). */
+  readonly siteBase?: string;
+  /**
    * Calls a program command ("stat_document") or a platform command
    * ("plugin:<set>|<name>"). `args` is a JSON-serialisable object, or bytes
    * (Uint8Array / ArrayBuffer) sent as the raw body. Resolves with the JSON

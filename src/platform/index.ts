@@ -7,6 +7,7 @@ export {
   invoke,
   listen,
   setHostBridge,
+  siteBase,
   windowLabel,
 } from "./bridge";
 export { emit, emitTo, onDragDropEvent } from "./events";
@@ -23,6 +24,7 @@ export {
   appVersion,
   assetUrl,
   checkForUpdate,
+  mediaFileUrl,
   openDialog,
   openPath,
   openUrl,

@@ -10,6 +10,7 @@ import {
   inApp,
   invoke,
   listen,
+  mediaFileUrl,
   onDragDropEvent,
   openDialog,
   openPath,
@@ -17,6 +18,7 @@ import {
   restart,
   revealItemInDir,
   setHostBridge,
+  siteBase,
   writeText,
   appVersion,
   windowLabel,
@@ -133,5 +135,32 @@ describe("assetUrl", () => {
     ["C:\\Users\\u\\é?.pdf", "asset://localhost/C%3A%5CUsers%5Cu%5C%C3%A9%3F.pdf"],
   ])("%s", (path, url) => {
     expect(assetUrl(path)).toBe(url);
+  });
+});
+
+describe("host page values", () => {
+  const BASE = "http://127.0.0.1:40123/s3cr3t/";
+  // [host values, path, media address]
+  it.each([
+    [{ mediaBase: BASE }, "/home/u/a b#1.wav", `${BASE}%2Fhome%2Fu%2Fa%20b%231.wav`],
+    [{}, "/home/u/a b#1.wav", "asset://localhost/%2Fhome%2Fu%2Fa%20b%231.wav"],
+    [{ mediaBase: "" }, "/m/v.mp4", "asset://localhost/%2Fm%2Fv.mp4"],
+  ])("media address with %o", (values, path, url) => {
+    installFakeHost("main", values);
+    expect(mediaFileUrl(path)).toBe(url);
+  });
+
+  it("plays from the local-file scheme outside the app", () => {
+    expect(mediaFileUrl("/m/v.mp4")).toBe("asset://localhost/%2Fm%2Fv.mp4");
+  });
+
+  // [host values, site base]
+  it.each([
+    [{ siteBase: "https://site.example" }, "https://site.example"],
+    [{ siteBase: "http://127.0.0.1:8080/" }, "http://127.0.0.1:8080"],
+    [{}, ""],
+  ])("site base with %o", (values, base) => {
+    installFakeHost("main", values);
+    expect(siteBase()).toBe(base);
   });
 });

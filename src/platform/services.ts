@@ -1,4 +1,4 @@
-import { invoke } from "./bridge";
+import { invoke, mediaBase } from "./bridge";
 
 /** Open dialog; null when the user cancels. */
 export async function openDialog(options: {
@@ -54,4 +54,14 @@ export function checkForUpdate(): Promise<unknown> {
 /** Address of a local file on the local-file scheme. */
 export function assetUrl(path: string): string {
   return "asset://localhost/" + encodeURIComponent(path);
+}
+
+/**
+ * Address of a local file for audio and video elements: the host's http
+ * server where it has one (the web view's media pipeline cannot read custom
+ * schemes), else the local-file scheme.
+ */
+export function mediaFileUrl(path: string): string {
+  const base = mediaBase();
+  return base ? base + encodeURIComponent(path) : assetUrl(path);
 }
