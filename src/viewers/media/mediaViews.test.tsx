@@ -2,6 +2,8 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import type { ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
+import { installFakeHost } from "../../platform/fakeHost";
+import { setHostBridge } from "../../platform";
 import { StatisticsContext } from "../services/contexts";
 import { clearViewState } from "../services/viewState";
 import type { DocumentRecord } from "../types";
@@ -103,40 +105,17 @@ describe("media position memory", () => {
     expect(audio().getAttribute("src")).toMatch(/\?v=4$/);
   });
 
-  it("plays a local file from its bytes where the web view cannot stream it", async () => {
-    vi.stubGlobal("fetch", vi.fn(async () => new Response("RIFF")));
-    URL.createObjectURL = () => "blob:tone";
-    URL.revokeObjectURL = () => {};
-    show(<AudioView doc={song(5)} zoom={1} onOpenPath={() => {}} />);
-    const failWith = (code: number) => {
-      Object.defineProperty(audio(), "error", { value: { code }, configurable: true });
-      fireEvent.error(audio());
-    };
-    await act(async () => failWith(4));
-    expect(fetch).toHaveBeenCalledWith("asset://localhost/%2Fm%2Fsong.wav");
-    expect(audio().getAttribute("src")).toBe("blob:tone");
-    expect(screen.queryByRole("alert")).toBeNull();
-    // The bytes do not play either: the failure shows, without a second read.
-    await act(async () => failWith(4));
-    expect(screen.getByRole("alert")).toBeTruthy();
-    expect(fetch).toHaveBeenCalledTimes(1);
-  });
-
-  it("acts on what the element reported before it was mounted", async () => {
-    URL.createObjectURL = () => "blob:early";
-    URL.revokeObjectURL = () => {};
+  it("acts on what the element reported before it was mounted", () => {
     // Facts the element already holds when React mounts it.
     const early = (facts: object) => {
       for (const [name, value] of Object.entries(facts)) {
         Object.defineProperty(HTMLAudioElement.prototype, name, { value, configurable: true });
       }
     };
-    // The blob's element plays: only the streamed address failed.
-    vi.stubGlobal("fetch", vi.fn(async () => (early({ error: null }), new Response("RIFF"))));
     try {
       early({ error: { code: 4 } });
-      await act(async () => void show(<AudioView doc={song(6)} zoom={1} onOpenPath={() => {}} />));
-      expect(audio().getAttribute("src")).toBe("blob:early");
+      show(<AudioView doc={song(6)} zoom={1} onOpenPath={() => {}} />);
+      expect(screen.getByRole("alert").textContent).toContain("This sound could not be played.");
       cleanup();
 
       early({ error: null, readyState: 1, duration: 65 });
@@ -164,5 +143,31 @@ describe("media position memory", () => {
     loaded(video, 3725, [1920, 1080]);
     expect(lines.at(-1)).toEqual(["1:02:05", "1920 × 1080"]);
     expect(video.hidden).toBe(false);
+  });
+});
+
+describe("media addresses", () => {
+  const BASE = "http://127.0.0.1:40123/s3cr3t/";
+  const clip = { ...song(7), path: "/m/my clip.webm", name: "my clip.webm", ext: "webm" };
+  // [view, host's media base, element, address]
+  it.each([
+    ["audio", BASE, "audio", `${BASE}%2Fm%2Fsong.wav?v=7`],
+    ["video", BASE, "video", `${BASE}%2Fm%2Fmy%20clip.webm?v=7`],
+    ["audio", undefined, "audio", "asset://localhost/%2Fm%2Fsong.wav?v=7"],
+    ["video", undefined, "video", "asset://localhost/%2Fm%2Fmy%20clip.webm?v=7"],
+  ] as const)("%s with media base %s", (kind, mediaBase, tag, url) => {
+    if (mediaBase) installFakeHost("main", { mediaBase });
+    try {
+      show(
+        kind === "audio" ? (
+          <AudioView doc={song(7)} zoom={1} onOpenPath={() => {}} />
+        ) : (
+          <VideoView doc={clip} zoom={1} onOpenPath={() => {}} />
+        ),
+      );
+      expect(document.querySelector(tag)!.getAttribute("src")).toBe(url);
+    } finally {
+      setHostBridge(undefined);
+    }
   });
 });

@@ -1,10 +1,9 @@
 import type { SyntheticEvent } from "react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 
-import { mediaUrl } from "../services/loaders";
+import { playbackUrl } from "../services/loaders";
 import { useViewState } from "../services/viewState";
 import type { DocumentRecord } from "../types";
-import { blobFallbackApplies, loadBlobUrl } from "./blobFallback";
 import { driftedEnough, resumeAt } from "./mediaTime";
 
 export interface MediaFacts {
@@ -20,12 +19,7 @@ type MediaEvent = SyntheticEvent<HTMLMediaElement>;
  * handlers that remember its position per document while it stays open.
  */
 export function useMediaPlayback(doc: DocumentRecord) {
-  const address = mediaUrl(doc);
-  const [blob, setBlob] = useState<{ address: string; url: string } | null>(null);
-  const src = blob?.address === address ? blob.url : address;
-  useEffect(() => {
-    if (blob) return () => URL.revokeObjectURL(blob.url);
-  }, [blob]);
+  const src = playbackUrl(doc);
   const [time, setTime] = useViewState(doc, "time", 0);
   const remembered = useRef(time);
   remembered.current = time;
@@ -34,8 +28,8 @@ export function useMediaPlayback(doc: DocumentRecord) {
 
   // The element's callbacks read the current source through this, so that
   // `attach` can stay the same function for the life of the view.
-  const current = useRef({ src, address, size: doc.size, setTime });
-  current.current = { src, address, size: doc.size, setTime };
+  const current = useRef({ src, setTime });
+  current.current = { src, setTime };
 
   const remember = useCallback((el: HTMLMediaElement) => {
     remembered.current = el.currentTime;
@@ -56,24 +50,14 @@ export function useMediaPlayback(doc: DocumentRecord) {
     });
   }, []);
 
-  const failure = useCallback((el: HTMLMediaElement) => {
-    const { src, address, size } = current.current;
-    if (src === address && blobFallbackApplies(address, el.error?.code, size)) {
-      loadBlobUrl(address).then(
-        (url) => setBlob({ address, url }),
-        () => setFailed(address),
-      );
-      return;
-    }
-    setFailed(address);
-  }, []);
+  const failure = useCallback(() => setFailed(current.current.src), []);
 
   // The element starts loading while React is still rendering; what it
   // reports before it is mounted never reaches the handlers below.
   const attach = useCallback(
     (el: HTMLMediaElement | null) => {
       if (!el) return;
-      if (el.error) failure(el);
+      if (el.error) failure();
       else if (el.readyState >= HTMLMediaElement.HAVE_METADATA) metadata(el);
     },
     [failure, metadata],
@@ -87,14 +71,14 @@ export function useMediaPlayback(doc: DocumentRecord) {
       const el = e.currentTarget;
       if (driftedEnough(el.currentTime, remembered.current)) remember(el);
     },
-    onError: (e: MediaEvent) => failure(e.currentTarget),
+    onError: () => failure(),
   };
 
   return {
     src,
     /** Metadata of the current source, once loaded. */
     facts: facts?.src === src ? facts.facts : null,
-    failed: failed === address,
+    failed: failed === src,
     handlers,
     ref: attach,
   };

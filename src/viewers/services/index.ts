@@ -15,6 +15,7 @@ export type { StatisticsReporter, ViewerContextValue } from "./contexts";
 export { countLabel } from "./countLabel";
 export {
   mediaUrl,
+  playbackUrl,
   readBytes,
   readText,
   useByteLoader,

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 
-import { assetUrl, errorText, invoke } from "../../platform";
+import { assetUrl, errorText, invoke, mediaFileUrl } from "../../platform";
 import type { DocumentRecord } from "../types";
 
 export type LoadState<T> =
@@ -50,9 +50,14 @@ export const useTextLoader = (doc: Doc): LoadState<string> => useLoadState(doc, 
 export const useByteLoader = (doc: Doc): LoadState<ArrayBuffer> => useLoadState(doc, readBytes);
 
 /**
- * Address for media elements: the stamp makes a file changed on disk a new
+ * Address for pictures: the stamp makes a file changed on disk a new
  * address, so the web view fetches it again instead of using its cache.
  */
 export function mediaUrl(doc: Doc): string {
   return `${assetUrl(doc.path)}?v=${doc.modified}`;
+}
+
+/** Address for audio and video elements, stamped the same way. */
+export function playbackUrl(doc: Doc): string {
+  return `${mediaFileUrl(doc.path)}?v=${doc.modified}`;
 }
