@@ -1,24 +1,79 @@
 // The real program's window, bridge and schemes, through one app start.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
-import { request as httpRequest } from "node:http";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer, request as httpRequest } from "node:http";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { startApp } from "./lib/app.mjs";
 
+// The product site is a setting: this run points it at a local server.
+const settingsDir = mkdtempSync(join(tmpdir(), "quillfern-bridge-"));
+const site = createServer((_, res) => res.end("site"));
+let siteBase;
 let app;
 before(async () => {
-  app = await startApp();
+  await new Promise((resolve) => site.listen(0, "127.0.0.1", resolve));
+  siteBase = `http://127.0.0.1:${site.address().port}`;
+  const settings = join(settingsDir, "settings.json");
+  writeFileSync(settings, JSON.stringify({ site_base: siteBase }));
+  app = await startApp({ env: { QUILLFERN_SETTINGS: settings } });
 });
 after(async () => {
   await app?.close();
+  site.close();
+  rmSync(settingsDir, { recursive: true, force: true });
 });
 
 test("the window's title is Quillfern", async () => {
   assert.deepEqual(await app.invoke("plugin:window|title"), { ok: true, value: "Quillfern" });
   assert.equal(await app.title(), "Quillfern");
+});
+
+test("the page gets the site base from the settings, and never the run's key", async () => {
+  const seen = await app.execute(`
+    const b = window.__QUILLFERN__;
+    return { keys: Object.keys(b), siteBase: b.siteBase, frozen: Object.isFrozen(b) };`);
+  assert.deepEqual(seen, {
+    keys: ["label", "invoke", "listen", "mediaBase", "siteBase"],
+    siteBase,
+    frozen: true,
+  });
+
+  // The Help links are joined to it.
+  const links = await app.executeAsync(`
+    const done = arguments[0];
+    const until = (find, then) => {
+      const end = Date.now() + 5000;
+      (function check() {
+        const found = find();
+        if (found || Date.now() > end) then(found);
+        else setTimeout(check, 50);
+      })();
+    };
+    const button = (test) => [...document.querySelectorAll("button")].find((b) => test(b.textContent.trim()));
+    until(() => button((t) => t.startsWith("Settings")), (settings) => {
+      settings.click();
+      until(() => button((t) => t === "Help"), (help) => {
+        help.click();
+        until(() => document.querySelector('nav[aria-label="Help"]'), (nav) => {
+          const hrefs = [...nav.querySelectorAll("a")].map((a) => a.getAttribute("href"));
+          document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+          until(() => !document.querySelector('nav[aria-label="Help"]'), (closed) => done({ hrefs, closed }));
+        });
+      });
+    });`);
+  assert.deepEqual(links, {
+    hrefs: [
+      `${siteBase}/`,
+      `${siteBase}/docs/`,
+      `${siteBase}/docs/troubleshoot/`,
+      `${siteBase}/docs/known-limitations/`,
+    ],
+    closed: true,
+  });
 });
 
 test("dev_start answers its exact record through the bridge", async () => {

@@ -151,6 +151,12 @@ test("a sound plays and seeks, keeps its place while open, and starts over once 
   const first = await audioWithMetadata();
   assert.equal(first.failed, undefined, `the sound did not load: ${first.failed}`);
   assert.ok(Math.abs(first.duration - 8) < 0.1, `duration ${first.duration}`);
+  // Played from the host's http server: the web view cannot stream its own schemes.
+  const source = await app.execute(`return document.querySelector(".audio-card audio").currentSrc`);
+  assert.ok(source.startsWith("http://127.0.0.1:"), source);
+  const address = new URL(source);
+  assert.ok(address.pathname.endsWith("/" + encodeURIComponent(files.song)), source);
+  assert.match(address.search, /^\?v=\d+$/);
   await waitFor(`return document.querySelector(".audio-meta")?.textContent === "WAV · 0:08"`);
 
   // Play, then seek: the seek is remembered for this document.
