@@ -11,6 +11,8 @@ echo "== host tests"
 ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 
 if [ -f package.json ]; then
+  echo "== interface type check"
+  npx tsc -p tsconfig.json --noEmit || status=1
   echo "== interface tests"
   npx vitest run || status=1
 fi
