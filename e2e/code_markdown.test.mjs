@@ -49,16 +49,7 @@ after(async () => {
 });
 
 /** Polls a script in the page until `ok` accepts its answer. */
-async function waitFor(script, ok, what, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    last = await app.execute(script);
-    if (ok(last)) return last;
-    if (Date.now() > end) assert.fail(`${what}: last saw ${JSON.stringify(last)}`);
-    await sleep(150);
-  }
-}
+const waitFor = (script, ok, what, timeoutMs = 20000) => app.waitFor(script, { ok, what, timeoutMs });
 
 /** Shows a document that is open by clicking its row in the sidebar. */
 async function show(path) {

@@ -29,16 +29,8 @@ after(async () => {
 });
 
 /** Polls a script in the page until `ok` accepts its answer. */
-async function waitFor(app, script, ok, what, timeoutMs = 10000) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    last = await app.execute(script);
-    if (ok(last)) return last;
-    if (Date.now() > end) assert.fail(`${what}: last saw ${JSON.stringify(last)}`);
-    await sleep(100);
-  }
-}
+const waitFor = (app, script, ok, what, timeoutMs = 10000) =>
+  app.waitFor(script, { ok, what, timeoutMs });
 
 const PANES = `return [...document.querySelectorAll(".pane")].map((p) => ({
   active: p.classList.contains("active"),

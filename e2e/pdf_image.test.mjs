@@ -56,20 +56,8 @@ after(async () => {
 });
 
 /** Polls a page script until it answers something truthy. */
-async function waitFor(script, args = [], what = script, timeoutMs = 30000) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < end) {
-    try {
-      last = await app.execute(script, args);
-      if (last) return last;
-    } catch (e) {
-      last = e;
-    }
-    await sleep(100);
-  }
-  throw new Error(`Timed out waiting for ${what} (last: ${last})`);
-}
+const waitFor = (script, args = [], what = script, timeoutMs = 30000) =>
+  app.waitFor(script, { args, what, timeoutMs });
 
 /** Opens a document in the main window, as a pop-out window hands one over. */
 async function open(path) {

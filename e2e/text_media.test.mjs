@@ -58,20 +58,8 @@ after(async () => {
 });
 
 /** Polls a page script until it answers something truthy. */
-async function waitFor(script, args = [], what = script, timeoutMs = 15000) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < end) {
-    try {
-      last = await app.execute(script, args);
-      if (last) return last;
-    } catch (e) {
-      last = e;
-    }
-    await sleep(100);
-  }
-  throw new Error(`Timed out waiting for ${what} (last: ${last})`);
-}
+const waitFor = (script, args = [], what = script, timeoutMs = 15000) =>
+  app.waitFor(script, { args, what, timeoutMs });
 
 const ROWS = `return [...document.querySelectorAll(".sidebar .doc-row .row-title")].map((n) => n.textContent);`;
 const rowScript = (body) => `

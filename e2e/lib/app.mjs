@@ -103,21 +103,34 @@ export async function startApp({ documents = [], env = {} } = {}) {
       writeFileSync(file, png);
       return png;
     },
-    /** Waits until the page has loaded and the bridge is there. */
-    async ready(timeoutMs = 20000) {
+    /**
+     * Runs a page script until `ok` accepts its answer (default: truthy) and
+     * gives that answer. A script that throws (the page may be between loads)
+     * is tried again.
+     */
+    async waitFor(script, { args = [], ok = Boolean, what = script, timeoutMs = 20000 } = {}) {
       const end = Date.now() + timeoutMs;
+      let last;
       for (;;) {
         try {
-          const ok = await session.execute(
-            "return document.readyState === 'complete' && !!window.__QUILLFERN__",
-          );
-          if (ok) return;
-        } catch {
-          // the page may be between loads
+          last = await session.execute(script, args);
+          if (ok(last)) return last;
+        } catch (error) {
+          last = error;
         }
-        if (Date.now() > end) throw new Error("The page did not load");
+        if (Date.now() > end) {
+          const seen = last instanceof Error ? last.message : JSON.stringify(last);
+          throw new Error(`Timed out waiting for ${what} (last: ${seen})`);
+        }
         await sleep(100);
       }
+    },
+    /** Waits until the page has loaded and the bridge is there. */
+    async ready(timeoutMs = 20000) {
+      await app.waitFor("return document.readyState === 'complete' && !!window.__QUILLFERN__", {
+        what: "the page to load",
+        timeoutMs,
+      });
     },
     /** The program's exit code once it has ended, else null. */
     exitCode() {
