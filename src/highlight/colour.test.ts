@@ -80,6 +80,7 @@ describe("token markup", () => {
     [{ content: "x", fontStyle: 2 }, "font-weight:600;"],
     [{ content: "x", fontStyle: 4 }, "text-decoration:underline;"],
     [{ content: "x", fontStyle: 12 }, "text-decoration:underline line-through;"],
+    [{ content: "x", fontStyle: 8 }, "text-decoration: line-through;"],
     [{ content: "x", fontStyle: -1 }, ""],
     [{ content: "x", color: "red" }, ""],
     [{ content: "x", color: "#12345" + "6789" }, ""],

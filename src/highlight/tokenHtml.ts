@@ -26,8 +26,7 @@ export function tokenStyle(token: Token): string {
   if (bits & 1) style += "font-style:italic;";
   if (bits & 2) style += "font-weight:600;";
   if (bits & 12) {
-    const lines = [bits & 4 ? "underline" : "", bits & 8 ? "line-through" : ""];
-    style += `text-decoration:${lines.filter(Boolean).join(" ")};`;
+    style += `text-decoration:${bits & 4 ? "underline" : ""}${bits & 8 ? " line-through" : ""};`;
   }
   return style;
 }
