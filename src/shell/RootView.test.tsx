@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { setHostBridge } from "../platform";
+import { breakStorage } from "../test/environment";
 import type { DocumentRecord } from "../viewers/types";
 import { RootView } from "./RootView";
 
@@ -129,5 +130,15 @@ describe("root view", () => {
     const key = new KeyboardEvent("keydown", { key: "\\", ctrlKey: true, cancelable: true });
     window.dispatchEvent(key);
     expect(key.defaultPrevented).toBe(false);
+  });
+
+  it("runs with all defaults while local storage refuses every call", async () => {
+    breakStorage();
+    fakeHost(["/d/a.bin"], ["/d/a.bin"]);
+    render(<RootView />);
+    await settle();
+    await settle();
+    expect(document.querySelector(".headerbar .title")!.textContent).toBe("a.bin");
+    expect(screen.getByRole("button", { name: "Hide Sidebar" })).toBeTruthy();
   });
 });

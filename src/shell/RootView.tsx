@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Group, Panel, Separator, useDefaultLayout } from "react-resizable-panels";
+import type { LayoutStorage } from "react-resizable-panels";
 
 import { Header, TopBar } from "../chrome/Header";
 import { Sidebar } from "../chrome/Sidebar";
@@ -52,6 +53,25 @@ const clip = { overflow: "hidden" } as const;
 
 // Paths whose opening was counted in this run; closing uncounts them.
 const counted = new Set<string>();
+
+// Panel sizes are a convenience: a storage that refuses access must not keep
+// the window from drawing.
+const panelStorage: LayoutStorage = {
+  getItem: (key) => {
+    try {
+      return localStorage.getItem(key);
+    } catch {
+      return null;
+    }
+  },
+  setItem: (key, value) => {
+    try {
+      localStorage.setItem(key, value);
+    } catch {
+      // as for the settings
+    }
+  },
+};
 
 const logged = (what: string) => (e: unknown) => console.error(`${what}:`, e);
 
@@ -276,12 +296,12 @@ export function RootView() {
   const windowPanels = useDefaultLayout({
     id: "window",
     panelIds: sidebarShown ? ["sidebar", "main"] : ["main"],
-    storage: localStorage,
+    storage: panelStorage,
   });
   const panePanels = useDefaultLayout({
     id: "panes",
     panelIds: split ? ["pane-0", "pane-1"] : ["pane-0"],
-    storage: localStorage,
+    storage: panelStorage,
   });
 
   const topBar = (
