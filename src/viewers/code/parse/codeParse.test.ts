@@ -11,7 +11,9 @@ it.each([
   ["a\n", ["a"]],
   ["a\r\nb\r\n", ["a", "b"]],
   ["a\n\n", ["a", ""]],
-  ["a\rb\r", ["a\rb"]],
+  // only a carriage return right before a line feed goes
+  ["a\rb\r", ["a\rb\r"]],
+  ["a\r\r\nb", ["a\r", "b"]],
   ["\n\nx", ["", "", "x"]],
 ])("splitLines(%j)", (text, lines) => {
   expect(splitLines(text)).toEqual(lines);
