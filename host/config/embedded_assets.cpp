@@ -57,11 +57,6 @@ std::optional<shell::bytes> decompress(const unsigned char *in,
   }
 }
 
-const record &current_record() {
-  static const record rec = build_record();
-  return rec;
-}
-
 } // namespace
 
 std::string content_type_of(std::string_view path,
@@ -121,10 +116,10 @@ std::optional<shell::served_file> serve_asset(const asset_table &table,
   return std::nullopt;
 }
 
-std::optional<shell::served_file> serve_asset(std::string_view request_path,
+std::optional<shell::served_file> serve_asset(const record &rec,
+                                              std::string_view request_path,
                                               std::string_view extra_origin) {
-  return serve_asset(interface_assets(), current_record(), request_path,
-                     extra_origin);
+  return serve_asset(interface_assets(), rec, request_path, extra_origin);
 }
 
 } // namespace quillfern::config

@@ -54,9 +54,10 @@ std::optional<shell::served_file> serve_asset(const asset_table &table,
                                               const record &rec,
                                               std::string_view request_path,
                                               std::string_view extra_origin = {});
-/// The same for this program's interface and record.
+/// The same for this program's interface, with the record built at start.
 std::optional<shell::served_file>
-serve_asset(std::string_view request_path, std::string_view extra_origin = {});
+serve_asset(const record &rec, std::string_view request_path,
+            std::string_view extra_origin = {});
 
 /// Content type by signature (WebAssembly, fonts) and then by extension;
 /// "application/octet-stream" when neither tells.

@@ -113,8 +113,8 @@ int run_app(int argc, char **argv) {
     return invoke_handler(std::move(req), std::move(respond));
   };
   options.on_setup = [&state](shell::app_shell &shell) { return setup_app(shell, state); };
-  options.assets = [](std::string_view path, std::string_view media_origin) {
-    return config::serve_asset(path, media_origin);
+  options.assets = [&state](std::string_view path, std::string_view media_origin) {
+    return config::serve_asset(state.record, path, media_origin);
   };
   options.check_platform_command = config::check_platform_command;
   options.url_allowed = config::opener_url_allowed;

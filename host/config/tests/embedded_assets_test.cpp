@@ -18,6 +18,7 @@ const asset_table &fixture_assets();
 using namespace quillfern::config;
 namespace fs = std::filesystem;
 using quillfern::shell::bytes;
+using quillfern::shell::json;
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST(embedded_assets, content_type_by_signature_then_extension) {
 
 TEST(embedded_assets, the_program_serves_its_interface_with_a_policy) {
   ::unsetenv("QUILLFERN_SETTINGS");
-  auto page = serve_asset("/");
+  auto page = serve_asset(build_record(), "/");
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(page->content_type, "text/html");
   ASSERT_EQ(page->headers.size(), 1u);
@@ -217,4 +218,18 @@ TEST(embedded_assets, the_program_serves_its_interface_with_a_policy) {
   EXPECT_NE(policy.find("; style-src 'self' 'unsafe-inline' blob: data:; "),
             std::string::npos);
   EXPECT_TRUE(policy.ends_with("; form-action 'none'"));
+}
+
+TEST(embedded_assets, pages_carry_the_policy_of_the_record_built_at_start) {
+  json settings = load_settings();
+  settings["analytics_eu"] = "https://eu.start.test";
+  const record rec = build_record_from(config_text(), settings);
+  // Settings that change or vanish later reach no page.
+  ::setenv("QUILLFERN_SETTINGS", "/nonexistent/quillfern-settings.json", 1);
+  auto page = serve_asset(rec, "/");
+  ::unsetenv("QUILLFERN_SETTINGS");
+  ASSERT_TRUE(page.has_value());
+  EXPECT_NE(page->headers[0].second.find(" data: https://eu.start.test "),
+            std::string::npos)
+      << page->headers[0].second;
 }
