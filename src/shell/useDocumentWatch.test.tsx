@@ -1,14 +1,11 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { reportWindowError } from "../app/windowErrors";
 import { setHostBridge } from "../platform";
 import type { DocumentRecord } from "../viewers/types";
 import { Pane } from "./Pane";
 import type { PaneProps } from "./Pane";
 import { useDocumentWatch } from "./useDocumentWatch";
-
-vi.mock("../app/windowErrors", () => ({ reportWindowError: vi.fn() }));
 
 const rec = (path: string, modified: number, ext = "txt"): DocumentRecord => ({
   path,
@@ -35,7 +32,6 @@ function fakeHost() {
 let visibility: DocumentVisibilityState = "visible";
 
 beforeEach(() => {
-  vi.mocked(reportWindowError).mockClear();
   vi.useFakeTimers();
   visibility = "visible";
   vi.spyOn(document, "visibilityState", "get").mockImplementation(() => visibility);
@@ -86,13 +82,13 @@ describe("change watching of a shown document", () => {
     expect(host.calls("document_modified")).toBe(2);
   });
 
-  // [what document_modified does, what stat_document does, changed?, error text, window error reports]
-  const cases: [string, () => unknown, () => unknown, boolean, string | null, number][] = [
-    ["file gone (null)", () => null, () => rec("/d/a.txt", 2), false, null, 0],
-    ["call fails", () => { throw "Command document_modified not found"; }, () => rec("/d/a.txt", 2), false, null, 2],
-    ["reload fails", () => 2, () => { throw "Could not open the file. No such file (os error 2)"; }, false, "a.txt: Could not open the file. No such file (os error 2)", 0],
+  // [what document_modified does, what stat_document does, changed?, error text]
+  const cases: [string, () => unknown, () => unknown, boolean, string | null][] = [
+    ["file gone (null)", () => null, () => rec("/d/a.txt", 2), false, null],
+    ["call fails", () => { throw "Command document_modified not found"; }, () => rec("/d/a.txt", 2), false, null],
+    ["reload fails", () => 2, () => { throw "Could not open the file. No such file (os error 2)"; }, false, "a.txt: Could not open the file. No such file (os error 2)"],
   ];
-  it.each(cases)("%s", async (_, modified, stat, changes, text, reports) => {
+  it.each(cases)("%s", async (_, modified, stat, changes, text) => {
     const host = fakeHost();
     host.answers.document_modified = modified;
     host.answers.stat_document = stat;
@@ -106,9 +102,6 @@ describe("change watching of a shown document", () => {
     if (text) expect(error).toHaveBeenCalledWith(text);
     else expect(error).not.toHaveBeenCalled();
     expect(unhandled).not.toHaveBeenCalled();
-    expect(vi.mocked(reportWindowError).mock.calls).toEqual(
-      Array.from({ length: reports }, () => ["unhandledrejection", "Command document_modified not found"]),
-    );
   });
 
   it("drops an answer that arrives after the pane moved to another document", async () => {

@@ -1,16 +1,12 @@
 import { useEffect, useRef } from "react";
 
-import { reportWindowError } from "../app/windowErrors";
 import { errorText, inApp, invoke } from "../platform";
 import { baseName } from "../viewers/services/paths";
 import type { DocumentRecord } from "../viewers/types";
 
 export const PANE_CHECK_MS = 2000;
 
-/**
- * The file's stamp for the watcher of unshown documents; null when it cannot
- * be examined or the call fails.
- */
+/** The file's stamp; null when it cannot be examined or the call fails. */
 export async function modifiedStamp(path: string): Promise<number | null> {
   try {
     return await invoke<number | null>("document_modified", { path });
@@ -40,15 +36,7 @@ export function useDocumentWatch(
     if (path === undefined || modified === undefined || !inApp) return;
     let live = true;
     const check = async () => {
-      let stamp: number | null;
-      try {
-        stamp = await invoke<number | null>("document_modified", { path });
-      } catch (e) {
-        // A failed call is no answer about the file: it is reported like any
-        // other rejection the window leaves unhandled.
-        reportWindowError("unhandledrejection", e);
-        return;
-      }
+      const stamp = await modifiedStamp(path);
       if (!live || stamp === null || stamp === modified) return;
       try {
         const fresh = await invoke<DocumentRecord>("stat_document", { path });
