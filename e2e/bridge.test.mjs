@@ -8,6 +8,7 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { startApp } from "./lib/app.mjs";
+import { makeWav } from "./lib/document_fixtures.mjs";
 
 // The product site is a setting: this run points it at a local server.
 const settingsDir = mkdtempSync(join(tmpdir(), "quillfern-bridge-"));
@@ -334,23 +335,7 @@ test("outside links open with the default application; the page never navigates"
 });
 
 // One second of silence as 8 kHz, 8-bit mono PCM.
-function silentWav() {
-  const samples = 8000;
-  const b = Buffer.alloc(44 + samples, 0x80);
-  b.write("RIFF", 0);
-  b.writeUInt32LE(36 + samples, 4);
-  b.write("WAVEfmt ", 8);
-  b.writeUInt32LE(16, 16);
-  b.writeUInt16LE(1, 20);
-  b.writeUInt16LE(1, 22);
-  b.writeUInt32LE(8000, 24);
-  b.writeUInt32LE(8000, 28);
-  b.writeUInt16LE(1, 32);
-  b.writeUInt16LE(8, 34);
-  b.write("data", 36);
-  b.writeUInt32LE(samples, 40);
-  return b;
-}
+const silentWav = () => makeWav(Buffer.alloc(8000, 0x80), { rate: 8000, bits: 8 });
 
 function rawGet(url, headers = {}, method = "GET") {
   return new Promise((resolve, reject) => {

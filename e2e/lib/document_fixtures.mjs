@@ -175,3 +175,22 @@ export function makeLayeredOnlyPsd() {
   header.writeUInt16BE(3, 24);
   return Buffer.concat([header, Buffer.alloc(12)]);
 }
+
+/** A mono PCM WAV file around the given sample bytes. */
+export function makeWav(data, { rate = 8000, bits = 16 } = {}) {
+  const bytesPerSample = bits / 8;
+  const header = Buffer.alloc(44);
+  header.write("RIFF", 0);
+  header.writeUInt32LE(36 + data.length, 4);
+  header.write("WAVEfmt ", 8);
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(1, 20); // PCM
+  header.writeUInt16LE(1, 22); // mono
+  header.writeUInt32LE(rate, 24);
+  header.writeUInt32LE(rate * bytesPerSample, 28);
+  header.writeUInt16LE(bytesPerSample, 32);
+  header.writeUInt16LE(bits, 34);
+  header.write("data", 36);
+  header.writeUInt32LE(data.length, 40);
+  return Buffer.concat([header, data]);
+}
