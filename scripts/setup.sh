@@ -7,6 +7,7 @@ apt_packages=(
   build-essential cmake ninja-build pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libsoup-3.0-dev
   nlohmann-json3-dev libbrotli-dev libicu-dev libgtest-dev libgmock-dev
+  libcurl4-openssl-dev libsodium-dev
   xvfb xauth webkit2gtk-driver
   xdotool python3-gi gir1.2-gtk-3.0
   qpdf
