@@ -1,0 +1,4 @@
+import { defineViewer } from "../defineViewer";
+import { ArchiveView } from "./ArchiveView";
+
+export const viewer = defineViewer("archive", ArchiveView);
