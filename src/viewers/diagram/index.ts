@@ -1,0 +1,4 @@
+import { defineViewer } from "../defineViewer";
+import { DiagramView } from "./DiagramView";
+
+export const viewer = defineViewer("diagram", DiagramView);
