@@ -1,0 +1,4 @@
+import { defineViewer } from "../defineViewer";
+import { RtfView } from "./RtfView";
+
+export const viewer = defineViewer("rtf", RtfView);
