@@ -69,11 +69,37 @@ GtkWidget *on_create(WebKitWebView *, WebKitNavigationAction *, gpointer) {
   return nullptr; // pages never open windows of their own
 }
 
-void on_web_process_terminated(WebKitWebView *,
+void on_web_process_terminated(WebKitWebView *view,
                                WebKitWebProcessTerminationReason reason,
                                gpointer) {
-  std::fprintf(stderr, "The page's web process ended (%d).\n",
-               static_cast<int>(reason));
+  if (g_current)
+    main_boundary([&] { g_current->page_process_ended(view, reason); });
+}
+
+const char *termination_text(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+  case WEBKIT_WEB_PROCESS_CRASHED:
+    return "crashed";
+  case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+    return "ran out of memory";
+  default:
+    return "was ended";
+  }
+}
+
+// Shown instead of the interface once a window's page keeps dying. It is
+// loaded as about:blank, so no page script of ours runs in it.
+std::string stopped_page(const std::string &page_uri) {
+  return "<!doctype html><meta charset=\"utf-8\"><title>Quillfern</title>"
+         "<style>body{font:15px system-ui,sans-serif;margin:0;display:grid;"
+         "place-items:center;height:100vh;color:#222;background:#f6f6f6}"
+         "main{max-width:28em;text-align:center}a{display:inline-block;"
+         "margin-top:1em;padding:.5em 1.2em;border-radius:6px;background:#2563eb;"
+         "color:#fff;text-decoration:none}</style><main>"
+         "<h1 style=\"font-size:1.3em\">This window stopped working</h1>"
+         "<p>Its page ended several times in a row, so it was not loaded again."
+         "</p><a id=\"reload\" href=\"" +
+         page_uri + "\">Reload</a></main>";
 }
 
 void on_window_destroy(GtkWidget *widget, gpointer) {
@@ -279,7 +305,8 @@ result<void> gtk_shell::create_window(const window_spec &spec) {
   std::string page = spec.page.empty() ? "index.html" : spec.page;
   while (!page.empty() && page.front() == '/')
     page.erase(page.begin());
-  webkit_web_view_load_uri(view, ("app://localhost/" + page).c_str());
+  added.page_uri = "app://localhost/" + page;
+  webkit_web_view_load_uri(view, added.page_uri.c_str());
   gtk_widget_show_all(GTK_WIDGET(window));
   if (spec.focus)
     gtk_window_present(window);
@@ -318,6 +345,26 @@ void gtk_shell::window_destroyed(GtkWidget *window) {
   }
   if (m_windows.empty() && !m_exit_requested)
     request_exit(0);
+}
+
+void gtk_shell::page_process_ended(WebKitWebView *view,
+                                   WebKitWebProcessTerminationReason reason) {
+  window_entry *entry = find_view(view);
+  if (!entry || m_exit_requested)
+    return;
+  const char *why = termination_text(reason);
+  if (entry->reloads.allow(reload_guard::clock::now())) {
+    std::fprintf(stderr, "The page of window %s %s; loading it again.\n",
+                 entry->label.c_str(), why);
+    webkit_web_view_load_uri(view, entry->page_uri.c_str());
+    return;
+  }
+  std::fprintf(stderr,
+               "The page of window %s %s again; it is not loaded again "
+               "until the user asks.\n",
+               entry->label.c_str(), why);
+  std::string html = stopped_page(entry->page_uri);
+  webkit_web_view_load_html(view, html.c_str(), "about:blank");
 }
 
 void gtk_shell::deliver(window_entry &entry, std::string_view event,

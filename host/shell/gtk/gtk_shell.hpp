@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/app_shell.hpp"
+#include "shell/reload_guard.hpp"
 #include "gtk_media_server.hpp"
 #include "shell/platform_commands.hpp"
 
@@ -31,6 +32,8 @@ struct window_entry {
   WebKitWebView *view = nullptr;
   bool drag_drop = true;
   drop_state drop;
+  std::string page_uri;
+  reload_guard reloads;
 };
 
 class gtk_shell final : public app_shell, public platform_services {
@@ -78,6 +81,8 @@ public:
   void handle_ipc_request(WebKitURISchemeRequest *req);
   void handle_asset_request(WebKitURISchemeRequest *req);
   void window_destroyed(GtkWidget *window);
+  void page_process_ended(WebKitWebView *view,
+                          WebKitWebProcessTerminationReason reason);
   WebKitWebView *automation_view() const;
 
 private:
