@@ -1,0 +1,4 @@
+import { defineViewer } from "../defineViewer";
+import { SlidesView } from "./SlidesView";
+
+export const viewer = defineViewer("slides", SlidesView);
