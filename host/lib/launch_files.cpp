@@ -9,7 +9,8 @@ namespace quillfern {
 std::vector<std::string>
 collect_launch_files(std::span<const std::string> args) {
   // Relative paths are made absolute against the working folder at start, so
-  // that they name the same file after a restart from elsewhere.
+  // that they name the same file after a restart from elsewhere; "." and ".."
+  // are resolved by text so that one file has one name.
   const std::string cwd = platform::current_folder();
   std::vector<std::string> files;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -20,9 +21,10 @@ collect_launch_files(std::span<const std::string> args) {
     auto meta = platform::metadata(arg);
     if (!meta || meta.value().kind != platform::file_kind::file)
       continue;
-    files.push_back(cwd.empty() ? arg
-                                : platform::absolute_against(
-                                      arg, cwd, platform::windows_paths));
+    files.push_back(platform::lexically_normal(
+        cwd.empty() ? arg
+                    : platform::absolute_against(arg, cwd,
+                                                 platform::windows_paths)));
   }
   return files;
 }

@@ -1,5 +1,7 @@
 #include "path_text.hpp"
 
+#include <vector>
+
 namespace quillfern::platform {
 
 namespace {
@@ -131,6 +133,63 @@ std::string join_path(std::string_view folder, std::string_view name) {
     out += windows_paths ? '\\' : '/';
   out.append(name);
   return out;
+}
+
+std::string lexically_normal(std::string_view path, bool windows) {
+  auto sep = [&](char c) { return windows ? is_separator(c) : c == '/'; };
+  const bool two_seps = path.size() >= 2 && sep(path[0]) && sep(path[1]);
+  if (windows && two_seps && path.size() >= 4 && path[2] == '?' &&
+      is_separator(path[3]))
+    return std::string(path); // verbatim: no rules apply
+
+  const std::string_view out_sep = windows ? "\\" : "/";
+  std::string prefix;
+  bool rooted = !path.empty() && sep(path[0]);
+  std::size_t start = 0;
+  const bool share = windows && two_seps;
+  if (share) {
+    // "\\server\share", also "\\.\device": both names are kept as written.
+    start = root_length(path, true);
+    std::string_view names = path.substr(2, start - 2);
+    while (!names.empty() && is_separator(names.back()))
+      names.remove_suffix(1);
+    prefix = "\\\\";
+    for (char c : names)
+      prefix += is_separator(c) ? '\\' : c;
+  } else if (windows && has_drive(path)) {
+    prefix = std::string(path.substr(0, 2));
+    rooted = path.size() >= 3 && is_separator(path[2]);
+    start = 2;
+  }
+
+  std::vector<std::string_view> kept;
+  for (std::size_t i = start; i <= path.size();) {
+    std::size_t j = i;
+    while (j < path.size() && !sep(path[j]))
+      ++j;
+    std::string_view part = path.substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == ".")
+      continue;
+    if (part == "..") {
+      if (!kept.empty() && kept.back() != "..")
+        kept.pop_back();
+      else if (!rooted && !share)
+        kept.push_back(part); // a relative path keeps what it cannot resolve
+      continue;
+    }
+    kept.push_back(part);
+  }
+
+  std::string out = prefix;
+  if (rooted && !share)
+    out += out_sep;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    if (k > 0 || share)
+      out += out_sep;
+    out += kept[k];
+  }
+  return out.empty() ? std::string(".") : out;
 }
 
 } // namespace quillfern::platform

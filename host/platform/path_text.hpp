@@ -43,6 +43,16 @@ inline std::optional<std::string> parent_folder(std::string_view path) {
 std::string absolute_against(std::string_view path, std::string_view cwd,
                              bool windows);
 
+/// `path` with "." segments removed, ".." resolved against the segment
+/// before it, repeated separators collapsed and a trailing separator
+/// dropped, without asking the file system (links are not followed). Windows
+/// rules take both separators, write "\\", keep the drive or share prefix
+/// and leave "\\?\" paths alone.
+std::string lexically_normal(std::string_view path, bool windows);
+inline std::string lexically_normal(std::string_view path) {
+  return lexically_normal(path, windows_paths);
+}
+
 /// `folder` and `name` joined with the native separator.
 std::string join_path(std::string_view folder, std::string_view name);
 

@@ -48,8 +48,9 @@ TEST_F(launch_files, collect_keeps_existing_files_in_order) {
       {{abs_b, "folder", "missing", "a.txt"}, {"b.txt", "a.txt"}},
       {{"a.txt", "a.txt"}, {"a.txt", "a.txt"}},
       {{"-dash.txt"}, {}},
-      {{"./-dash.txt"}, {"./-dash.txt"}},
-      {{"folder/../a.txt"}, {"folder/../a.txt"}},
+      {{"./-dash.txt"}, {"-dash.txt"}},
+      {{"folder/../a.txt", ".//folder/..//b.txt"}, {"a.txt", "b.txt"}},
+      {{"../" + fs::path(m_dir.path()).filename().string() + "/a.txt"}, {"a.txt"}},
       {{"file-link", "folder-link", "pipe"}, {"file-link"}},
       {{"\xFF.txt"}, {}},
   };

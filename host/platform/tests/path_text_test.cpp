@@ -171,3 +171,44 @@ TEST(windows_command_line, quotes_what_the_run_time_splits) {
 
 } // namespace
 } // namespace quillfern::platform
+
+namespace quillfern::platform {
+namespace {
+
+struct normal_case {
+  std::string_view path;
+  bool windows;
+  std::string_view want;
+};
+
+TEST(path_text, lexically_normal) {
+  const normal_case cases[] = {
+      // [path, Windows rules, result]
+      {"/home/u/./features.md", false, "/home/u/features.md"},
+      {"/home/u/markdown/../markdown/features.md", false, "/home/u/markdown/features.md"},
+      {"/home//u///a.md", false, "/home/u/a.md"},
+      {"/home/u/docs/", false, "/home/u/docs"},
+      {"/../a", false, "/a"},
+      {"//a/b", false, "/a/b"},
+      {"a/../../b", false, "../b"},
+      {"./", false, "."},
+      {"/", false, "/"},
+      {"/a\\b/./c", false, "/a\\b/c"}, // a backslash is a name character here
+      {"C:\\Work\\.\\a.txt", true, "C:\\Work\\a.txt"},
+      {"C:/Work//x/../a.txt", true, "C:\\Work\\a.txt"},
+      {"C:\\..\\a.txt", true, "C:\\a.txt"},
+      {"c:\\", true, "c:\\"},
+      {"C:a\\..\\..\\b", true, "C:..\\b"},
+      {"\\\\srv\\share\\dir\\..\\..\\a.txt", true, "\\\\srv\\share\\a.txt"},
+      {"//srv/share/./a.txt", true, "\\\\srv\\share\\a.txt"},
+      {"\\\\srv\\share\\", true, "\\\\srv\\share"},
+      {"\\\\?\\C:\\a\\..\\b", true, "\\\\?\\C:\\a\\..\\b"},
+      {"\\Work\\.\\a", true, "\\Work\\a"},
+      {"a\\\\b", true, "a\\b"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(lexically_normal(c.path, c.windows), c.want) << c.path;
+}
+
+} // namespace
+} // namespace quillfern::platform
