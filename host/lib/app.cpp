@@ -9,6 +9,7 @@
 
 #include "config/embedded_assets.hpp"
 #include "config/permissions.hpp"
+#include "defaults/default_apps_commands.hpp"
 #include "dispatcher.hpp"
 #include "docs/document_commands.hpp"
 #include "host_commands.hpp"
@@ -96,6 +97,7 @@ int run_app(int argc, char **argv) {
   std::optional<std::filesystem::path> data_dir = platform::app_data_folder();
   register_host_core_commands(table, data_dir);
   docs::register_document_commands(table);
+  defaults::register_default_apps_commands(table);
   register_launch_commands(table, state.opened);
   register_terminal_command(table);
   task_pool pool;

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "defaults/registration.hpp"
+#include "sandbox.hpp"
+
+using namespace quillfern;
+using namespace quillfern::defaults;
+using quillfern::testing::data_sandbox;
+using quillfern::testing::logging_system;
+
+namespace {
+
+const std::vector<AssociationGroup> k_groups = {
+    {"Plain text document", {"txt", "log"}},
+    {"Café", {"cafe"}},
+};
+
+const std::string k_exe = R"(C:\Programs\reader.exe)";
+
+struct expected_value {
+  std::string key, name, value;
+};
+
+std::vector<expected_value> expected_registry(const std::string &exe) {
+  const std::string caps = "Software\\Corvalent\\Quillfern\\Capabilities";
+  const std::string icon = "\"" + exe + "\",0";
+  const std::string command = "\"" + exe + "\" \"%1\"";
+  return {
+      {caps, "ApplicationName", "Quillfern"},
+      {caps, "ApplicationDescription", "A reader for every kind of document"},
+      {caps + "\\FileAssociations", ".txt", "Quillfern.Plaintextdocument"},
+      {caps + "\\FileAssociations", ".log", "Quillfern.Plaintextdocument"},
+      {caps + "\\FileAssociations", ".cafe", "Quillfern.Caf"},
+      {"Software\\Classes\\Quillfern.Plaintextdocument", "", "Plain text document"},
+      {"Software\\Classes\\Quillfern.Plaintextdocument\\DefaultIcon", "", icon},
+      {"Software\\Classes\\Quillfern.Plaintextdocument\\shell\\open\\command", "", command},
+      {"Software\\Classes\\Quillfern.Caf", "", "Café"},
+      {"Software\\Classes\\Quillfern.Caf\\DefaultIcon", "", icon},
+      {"Software\\Classes\\Quillfern.Caf\\shell\\open\\command", "", command},
+      {"Software\\Classes\\.txt\\OpenWithProgids", "Quillfern.Plaintextdocument", ""},
+      {"Software\\Classes\\.log\\OpenWithProgids", "Quillfern.Plaintextdocument", ""},
+      {"Software\\Classes\\.cafe\\OpenWithProgids", "Quillfern.Caf", ""},
+      {"Software\\RegisteredApplications", "Quillfern", caps},
+  };
+}
+
+std::size_t count(const std::vector<std::string> &log, std::string_view prefix) {
+  return std::count_if(log.begin(), log.end(),
+                       [&](const std::string &l) { return l.starts_with(prefix); });
+}
+
+} // namespace
+
+TEST(registration, writes_every_key_and_value_then_opens_settings) {
+  data_sandbox sandbox;
+  logging_system system(platform::system_default_apps());
+  auto done = register_default_apps(k_groups, system);
+  ASSERT_TRUE(done) << done.error();
+  auto exe = platform::system_default_apps().executable_text();
+  ASSERT_TRUE(exe);
+  for (const auto &v : expected_registry(exe.value()))
+    EXPECT_EQ(system.read_string(v.key, v.name), v.value) << v.key << " [" << v.name << "]";
+  EXPECT_EQ(system.log.back(),
+            "open ms-settings:defaultapps?registeredAppUser=Quillfern");
+  EXPECT_EQ(count(system.log, "notify"), 1u);
+  EXPECT_EQ(count(system.log, "create"), count(system.log, "close"))
+      << "every key opened is closed";
+}
+
+TEST(registration, steps_run_in_order) {
+  data_sandbox sandbox;
+  logging_system system(platform::system_default_apps());
+  system.executable_override = k_exe;
+  ASSERT_TRUE(register_default_apps({{"Plain text document", {"txt", "log"}}}, system));
+  const std::string caps = "HKCU\\Software\\Corvalent\\Quillfern\\Capabilities";
+  const std::string cls = "HKCU\\Software\\Classes\\Quillfern.Plaintextdocument";
+  const std::string fa = caps + "\\FileAssociations";
+  std::vector<std::string> want = {
+      "create " + caps,
+      "set " + caps + " [ApplicationName]=Quillfern",
+      "set " + caps + " [ApplicationDescription]=A reader for every kind of document",
+      "create " + fa,
+      "create " + cls,
+      "set " + cls + " []=Plain text document",
+      "create " + cls + "\\DefaultIcon",
+      "set " + cls + "\\DefaultIcon []=\"C:\\Programs\\reader.exe\",0",
+      "close " + cls + "\\DefaultIcon",
+      "create " + cls + "\\shell\\open\\command",
+      "set " + cls + "\\shell\\open\\command []=\"C:\\Programs\\reader.exe\" \"%1\"",
+      "close " + cls + "\\shell\\open\\command",
+      "set " + fa + " [.txt]=Quillfern.Plaintextdocument",
+      "create HKCU\\Software\\Classes\\.txt\\OpenWithProgids",
+      "set HKCU\\Software\\Classes\\.txt\\OpenWithProgids [Quillfern.Plaintextdocument]=",
+      "close HKCU\\Software\\Classes\\.txt\\OpenWithProgids",
+      "set " + fa + " [.log]=Quillfern.Plaintextdocument",
+      "create HKCU\\Software\\Classes\\.log\\OpenWithProgids",
+      "set HKCU\\Software\\Classes\\.log\\OpenWithProgids [Quillfern.Plaintextdocument]=",
+      "close HKCU\\Software\\Classes\\.log\\OpenWithProgids",
+      "close " + cls,
+      "create HKCU\\Software\\RegisteredApplications",
+      "set HKCU\\Software\\RegisteredApplications [Quillfern]=Software\\Corvalent\\Quillfern\\Capabilities",
+      "close HKCU\\Software\\RegisteredApplications",
+      "notify",
+      "close " + fa,
+      "close " + caps,
+      "open ms-settings:defaultapps?registeredAppUser=Quillfern",
+  };
+  EXPECT_EQ(system.log, want);
+}
+
+TEST(registration, a_failure_at_any_step_stops_there) {
+  // Calls that can fail: the executable, then every create and set.
+  data_sandbox probe_sandbox;
+  logging_system probe(platform::system_default_apps());
+  ASSERT_TRUE(register_default_apps(k_groups, probe));
+  const int steps = probe.counted;
+  ASSERT_EQ(steps, 1 + 4 + (6 + 2 * 3) + (6 + 1 * 3) + 2);
+
+  for (int at = 0; at < steps; ++at) {
+    data_sandbox sandbox;
+    logging_system system(platform::system_default_apps(), at);
+    system.executable_override = k_exe;
+    auto done = register_default_apps(k_groups, system);
+    ASSERT_FALSE(done) << "step " << at;
+    std::string reason = at == 0 ? "The executable cannot be found. (os error 2)"
+                                 : "Access is denied. (os error 5)";
+    EXPECT_EQ(done.error(), "Could not register Quillfern with Windows. " + reason);
+    EXPECT_EQ(count(system.log, "notify"), 0u) << "step " << at;
+    EXPECT_EQ(count(system.log, "open"), 0u) << "step " << at;
+    // Every key opened before the failure is closed.
+    EXPECT_EQ(count(system.log, "create"), count(system.log, "close")) << "step " << at;
+    // What was written before stays; RegisteredApplications only at the end.
+    bool registered = system.read_string("Software\\RegisteredApplications", "Quillfern").has_value();
+    EXPECT_EQ(registered, false) << "step " << at;
+    if (at > 2) {
+      EXPECT_EQ(system.read_string("Software\\Corvalent\\Quillfern\\Capabilities", "ApplicationName"),
+                "Quillfern");
+    }
+  }
+}
+
+TEST(registration, failing_midway_keeps_earlier_groups) {
+  data_sandbox sandbox;
+  // The create of the second group's class.
+  logging_system system(platform::system_default_apps(), 1 + 4 + (6 + 2 * 3));
+  system.executable_override = k_exe;
+  ASSERT_FALSE(register_default_apps(k_groups, system));
+  EXPECT_EQ(system.read_string("Software\\Classes\\Quillfern.Plaintextdocument", ""),
+            "Plain text document");
+  EXPECT_EQ(system.read_string("Software\\Classes\\.log\\OpenWithProgids",
+                               "Quillfern.Plaintextdocument"),
+            "");
+  EXPECT_FALSE(system.read_string("Software\\Classes\\Quillfern.Caf", "").has_value());
+}
+
+TEST(registration, second_registration_writes_the_same_and_opens_again) {
+  data_sandbox sandbox;
+  logging_system first(platform::system_default_apps());
+  ASSERT_TRUE(register_default_apps(k_groups, first));
+  logging_system second(platform::system_default_apps());
+  ASSERT_TRUE(register_default_apps(k_groups, second));
+  EXPECT_EQ(first.log, second.log);
+  auto exe = platform::system_default_apps().executable_text();
+  for (const auto &v : expected_registry(exe.value()))
+    EXPECT_EQ(second.read_string(v.key, v.name), v.value);
+}
+
+TEST(registration, no_groups_still_registers_the_capabilities) {
+  data_sandbox sandbox;
+  logging_system system(platform::system_default_apps());
+  system.executable_override = k_exe;
+  ASSERT_TRUE(register_default_apps({}, system));
+  EXPECT_EQ(system.read_string("Software\\RegisteredApplications", "Quillfern"),
+            "Software\\Corvalent\\Quillfern\\Capabilities");
+  EXPECT_EQ(count(system.log, "create HKCU\\Software\\Corvalent\\Quillfern\\Capabilities\\FileAssociations"), 1u);
+  EXPECT_EQ(count(system.log, "open "), 1u);
+}
+
+TEST(registration, settings_failure_gives_the_system_text_alone) {
+  data_sandbox sandbox;
+  logging_system system(platform::system_default_apps());
+  system.open_failure = "No application is associated. (os error 1155)";
+  auto done = register_default_apps(k_groups, system);
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error(), "No application is associated. (os error 1155)");
+  EXPECT_EQ(count(system.log, "notify"), 1u);
+}
+
+TEST(registration, settings_address_escapes_spaces_only) {
+  // [application name, address]
+  std::pair<const char *, const char *> cases[] = {
+      {"Quillfern", "ms-settings:defaultapps?registeredAppUser=Quillfern"},
+      {"My Reader 2", "ms-settings:defaultapps?registeredAppUser=My%20Reader%202"},
+      {"A&B?", "ms-settings:defaultapps?registeredAppUser=A&B?"},
+  };
+  for (auto [name, want] : cases)
+    EXPECT_EQ(default_apps_settings_address(name), want);
+}
+
+TEST(registration, built_in_groups_register_every_extension) {
+  data_sandbox sandbox;
+  auto &system = platform::system_default_apps();
+  ASSERT_TRUE(register_default_apps(file_associations(), system));
+  for (const auto &group : file_associations())
+    for (const auto &ext : group.extensions) {
+      EXPECT_EQ(system.read_string("Software\\Corvalent\\Quillfern\\Capabilities\\FileAssociations", "." + ext),
+                sanitize_prog_id_name(group.name));
+    }
+}
