@@ -1,0 +1,4 @@
+import { defineViewer } from "../defineViewer";
+import { EbookView } from "./EbookView";
+
+export const viewer = defineViewer("ebook", EbookView);
