@@ -35,6 +35,7 @@ describe("recent list", () => {
     [["/a", 3], ["/c"], ["/c"]],
     ["junk", ["/c"], ["/c"]],
     [["/a", "/a", "/b"], [], ["/a", "/b"]],
+    [["/m/./a", "/m/../m/a", "/m//b"], [], ["/m/a", "/m/b"]],
     [many, ["/new"], ["/new", ...many.slice(0, 19)]],
   ];
   it.each(cases)("%j + %j", (stored, opened, want) => {

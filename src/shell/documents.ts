@@ -1,4 +1,5 @@
 import type { DocumentRecord, ViewerRecord } from "../viewers/types";
+import { normalizePath } from "../viewers/services/paths";
 
 export const RECENT_LIMIT = 20;
 
@@ -12,7 +13,7 @@ export function addOrReplace(list: readonly DocumentRecord[], record: DocumentRe
 /** A stored recent list: an array of strings, else nothing. */
 export function parseRecent(value: unknown): string[] {
   if (!Array.isArray(value) || !value.every((s) => typeof s === "string")) return [];
-  return [...new Set(value as string[])].slice(0, RECENT_LIMIT);
+  return [...new Set((value as string[]).map(normalizePath))].slice(0, RECENT_LIMIT);
 }
 
 /** Puts the paths, in order, at the front of the recent list. */

@@ -48,3 +48,20 @@ describe("openEach", () => {
     expect(events).toEqual(["stat /b", "banner b: Could not open the file. gone (os error 2)"]);
   });
 });
+
+describe("openEach with several names of one file", () => {
+  it("opens each file once, under its normal name", async () => {
+    const asked: string[] = [];
+    const opened = await openEach(
+      ["/m/features.md", "/m/./features.md", "/m/../m/features.md", "/m//README.md", "/m/README.md"],
+      {
+        isOpen: () => false,
+        stat: async (p) => (asked.push(p), rec(p)),
+        added: () => {},
+        banner: () => {},
+      },
+    );
+    expect(asked).toEqual(["/m/features.md", "/m/README.md"]);
+    expect(opened).toEqual(["/m/features.md", "/m/README.md"]);
+  });
+});

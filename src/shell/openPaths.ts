@@ -1,6 +1,6 @@
 import { errorText } from "../platform";
 import type { DocumentRecord } from "../viewers/types";
-import { baseName } from "../viewers/services/paths";
+import { baseName, normalizePath } from "../viewers/services/paths";
 
 export interface OpenSteps {
   /** True when the documents list (as last drawn) holds the path. */
@@ -13,13 +13,13 @@ export interface OpenSteps {
 }
 
 /**
- * Examines the paths one after another. Answers the paths that count as
- * opened, in the given order; a failure puts "<name>: <error>" in the banner
- * and a later success clears it.
+ * Examines the paths one after another, each in its normal form and once.
+ * Answers the paths that count as opened, in the given order; a failure puts
+ * "<name>: <error>" in the banner and a later success clears it.
  */
 export async function openEach(paths: readonly string[], steps: OpenSteps): Promise<string[]> {
   const opened: string[] = [];
-  for (const path of paths) {
+  for (const path of new Set(paths.map(normalizePath))) {
     if (steps.isOpen(path)) {
       opened.push(path);
       continue;

@@ -38,6 +38,19 @@ describe("parseSession", () => {
   });
 });
 
+describe("parseSession with other names of one file", () => {
+  it("brings saved paths, pins and group members to their normal form", () => {
+    const s = parseSession({
+      paths: ["/m/./a.md", "/m/../m/a.md", "C:\\d\\.\\b.md"],
+      pins: ["/m//a.md"],
+      groups: [{ id: "g", name: "n", color: "x", paths: ["C:/d/b.md"] }],
+    });
+    expect(s.paths).toEqual(["/m/a.md", "/m/a.md", "C:\\d\\b.md"]);
+    expect(s.pins).toEqual(["/m/a.md"]);
+    expect(s.groups[0]!.paths).toEqual(["C:\\d\\b.md"]);
+  });
+});
+
 describe("tidyPinsAndGroups", () => {
   it("keeps only open paths, each in one place, and no empty or repeated group", () => {
     const out = tidyPinsAndGroups(

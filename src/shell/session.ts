@@ -3,15 +3,16 @@
 
 import { emptySession, isSessionRecord } from "../chrome/session/sessionRecord";
 import type { GroupRecord, SessionRecord } from "../chrome/session/sessionRecord";
+import { normalizePath } from "../viewers/services/paths";
 import type { DocumentRecord } from "../viewers/types";
 
 /** The stored value when it has the session's shape, else the empty record. */
 export function parseSession(value: unknown): SessionRecord {
   if (!isSessionRecord(value)) return emptySession();
   return {
-    paths: value.paths,
-    pins: value.pins,
-    groups: value.groups.map((g) => ({ ...g, folded: g.folded === true })),
+    paths: value.paths.map(normalizePath),
+    pins: value.pins.map(normalizePath),
+    groups: value.groups.map((g) => ({ ...g, paths: g.paths.map(normalizePath), folded: g.folded === true })),
   };
 }
 

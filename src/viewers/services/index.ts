@@ -23,7 +23,7 @@ export {
   useTextLoader,
 } from "./loaders";
 export type { LoadState } from "./loaders";
-export { baseName, dirname, formatSize, hasScheme, resolveHref, tildePath } from "./paths";
+export { baseName, dirname, formatSize, hasScheme, normalizePath, resolveHref, tildePath } from "./paths";
 export { countLines, countText, countWords } from "./textCounts";
 export type { TextCounts } from "./textCounts";
 export { useTextCounts } from "./useTextCounts";

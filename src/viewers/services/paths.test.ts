@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { baseName, dirname, formatSize, hasScheme, resolveHref, tildePath } from "./paths";
+import { baseName, dirname, formatSize, hasScheme, normalizePath, resolveHref, tildePath } from "./paths";
 
 describe("dirname", () => {
   // [path, folder]
@@ -89,4 +89,29 @@ describe("formatSize", () => {
     [52428800, "50.0 MB"],
   ];
   it.each(cases)("%d -> %s", (bytes, want) => expect(formatSize(bytes)).toBe(want));
+});
+
+describe("normalizePath", () => {
+  // [path, normal form]
+  const cases: [string, string][] = [
+    ["/home/u/./features.md", "/home/u/features.md"],
+    ["/home/u/markdown/../markdown/features.md", "/home/u/markdown/features.md"],
+    ["/home//u///a.md", "/home/u/a.md"],
+    ["/home/u/docs/", "/home/u/docs"],
+    ["/../a", "/a"],
+    ["a/../../b", "../b"],
+    ["./", "."],
+    ["/", "/"],
+    ["/a\\b/./c", "/a\\b/c"],
+    ["C:\\Work\\.\\a.txt", "C:\\Work\\a.txt"],
+    ["C:/Work//x/../a.txt", "C:\\Work\\a.txt"],
+    ["C:\\..\\a.txt", "C:\\a.txt"],
+    ["c:\\", "c:\\"],
+    ["C:a\\..\\..\\b", "C:..\\b"],
+    ["\\\\srv\\share\\dir\\..\\..\\a.txt", "\\\\srv\\share\\a.txt"],
+    ["\\\\srv\\share\\", "\\\\srv\\share"],
+    ["\\\\?\\C:\\a\\..\\b", "\\\\?\\C:\\a\\..\\b"],
+    ["\\Work\\.\\a", "\\Work\\a"],
+  ];
+  it.each(cases)("%s -> %s", (path, want) => expect(normalizePath(path)).toBe(want));
 });

@@ -74,6 +74,48 @@ export function resolveHref(folder: string, link: string): string {
   return share ? sep + joined : joined;
 }
 
+/**
+ * A path with "." segments removed, ".." resolved against the segment before
+ * it, repeated separators collapsed and a trailing separator dropped, by text
+ * alone (links are not followed). Paths that begin with a drive or a
+ * backslash follow Windows rules: both separators, written "\\", the drive
+ * or share prefix kept, "\\?\" paths left alone.
+ */
+export function normalizePath(path: string): string {
+  const windows = /^[a-z]:/i.test(path) || path.startsWith("\\");
+  if (windows && /^[\\/]{2}\?[\\/]/.test(path)) return path;
+  const sepOf = windows ? /[\\/]/ : /\//;
+  const out = windows ? "\\" : "/";
+
+  let prefix = "";
+  let rest = path;
+  let rooted = isSep(path[0]) && (windows || path[0] === "/");
+  const share = windows && isSep(path[0]) && isSep(path[1]);
+  if (share) {
+    const names = /^[\\/]{2}([^\\/]*)(?:[\\/]+([^\\/]*))?/.exec(path)!;
+    prefix = "\\\\" + names[1] + (names[2] ? "\\" + names[2] : "");
+    rest = path.slice(names[0].length);
+  } else if (windows && /^[a-z]:/i.test(path)) {
+    prefix = path.slice(0, 2);
+    rest = path.slice(2);
+    rooted = isSep(rest[0]);
+  }
+
+  const kept: string[] = [];
+  for (const part of rest.split(sepOf)) {
+    if (part === "" || part === ".") continue;
+    if (part === "..") {
+      if (kept.length > 0 && kept[kept.length - 1] !== "..") kept.pop();
+      else if (!rooted && !share) kept.push(part);
+      continue;
+    }
+    kept.push(part);
+  }
+  const body = kept.join(out);
+  const joined = share ? prefix + (body ? out + body : "") : prefix + (rooted ? out : "") + body;
+  return joined === "" ? "." : joined;
+}
+
 /** "1023 bytes", "1.5 KB", "2.0 MB". */
 export function formatSize(bytes: number): string {
   if (bytes < 1024) return `${bytes} bytes`;
