@@ -56,7 +56,11 @@ describe("parseModel", () => {
     expect(part!.kind).toBe(kind);
     const positions = part!.attributes.position!.array.length / 3;
     expect(part!.index ? part!.index.length : positions).toBe(count);
-    if (kind === "mesh") expect(part!.attributes.normal).toBeDefined();
+    if (kind === "mesh") {
+      // the STL cube's file normals are zero: they are computed instead, so every one has a length
+      const normals = part!.attributes.normal!.array;
+      for (let i = 0; i < normals.length; i += 3) expect(Math.hypot(normals[i]!, normals[i + 1]!, normals[i + 2]!)).toBeCloseTo(1);
+    }
   });
 
   it("keeps a PLY file's vertex colours and hands each buffer over once", () => {

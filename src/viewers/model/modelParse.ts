@@ -22,8 +22,18 @@ export interface Part {
   sphere: [number, number, number, number];
 }
 
+/** True when some normal has no length, as many exporters write them. */
+function hasEmptyNormals(geometry: BufferGeometry): boolean {
+  const normals = geometry.getAttribute("normal")?.array;
+  if (!normals) return true;
+  for (let i = 0; i + 2 < normals.length; i += 3) {
+    if (normals[i] === 0 && normals[i + 1] === 0 && normals[i + 2] === 0) return true;
+  }
+  return false;
+}
+
 function partOf(kind: PartKind, geometry: BufferGeometry): Part {
-  if (kind === "mesh" && !geometry.getAttribute("normal")) geometry.computeVertexNormals();
+  if (kind === "mesh" && hasEmptyNormals(geometry)) geometry.computeVertexNormals();
   geometry.computeBoundingBox();
   geometry.computeBoundingSphere();
   const attributes: Record<string, PartAttribute> = {};

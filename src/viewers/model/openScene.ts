@@ -23,7 +23,7 @@ import {
   WebGLRenderer,
   DoubleSide,
 } from "three";
-import type { Material, Object3D } from "three";
+import type { Loader, Material, Object3D } from "three";
 import { OrbitControls } from "three/examples/jsm/controls/OrbitControls.js";
 import { GLTFLoader } from "three/examples/jsm/loaders/GLTFLoader.js";
 
@@ -88,10 +88,21 @@ function buildParts(parts: Part[], ext: string): Group {
   return model;
 }
 
+/** Answers every picture it is asked for with a failure, without a request. */
+class RefusingLoader {
+  load(_url: string, _onLoad: unknown, _onProgress: unknown, onError?: (error: Error) => void): void {
+    queueMicrotask(() => onError?.(new Error("A picture from elsewhere is left out.")));
+  }
+}
+
 async function loadGltf(bytes: ArrayBuffer, path: string): Promise<Object3D> {
   const folder = dirname(path);
+  const urlOf = (url: string) => sideFileUrl(url, folder, { hasScheme, resolveHref, assetUrl });
   const manager = new LoadingManager();
-  manager.setURLModifier((url) => sideFileUrl(url, folder, { hasScheme, resolveHref, assetUrl }));
+  manager.setURLModifier(urlOf);
+  // Pictures from elsewhere are left out before any request, "about:blank" included.
+  const remote = { global: false, lastIndex: 0, test: (uri: string) => urlOf(uri) === "about:blank" };
+  manager.addHandler(remote as unknown as RegExp, new RefusingLoader() as unknown as Loader);
   const loader = new GLTFLoader(manager);
   const gltf = await loader.parseAsync(bytes, "");
   return gltf.scene;
