@@ -13,7 +13,7 @@ import {
 import { FailureView, LoadingView } from "../viewers/services/ViewerMessages";
 import type { DocumentRecord, ViewerProps } from "../viewers/types";
 import { UnknownKindPage } from "../viewers/unknown/UnknownKindPage";
-import { StartScreen } from "./seams/StartScreen";
+import { StartScreen } from "./startScreen/StartScreen";
 import { useDocumentWatch } from "./useDocumentWatch";
 import { ZoomButtons } from "./ZoomButtons";
 

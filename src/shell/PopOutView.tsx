@@ -17,6 +17,8 @@ const anything = (_: unknown): _ is unknown => true;
 const logged = (what: string) => (e: unknown) => console.error(`${what}:`, e);
 const nothing = () => {};
 
+export const MAIN_CLOSED = "The main window is closed, so the document stays here.";
+
 /** A window of its own for one document, handed over by the main window. */
 export function PopOutView() {
   const [path] = useState(() => readStored<string | null>(`pop.${windowLabel()}`, null, isString));
@@ -54,6 +56,15 @@ export function PopOutView() {
 
   const moveBack = async () => {
     if (path === null) return;
+    // Without the main window the document would go nowhere: it stays here.
+    const mainOpen = await invoke("plugin:window|title", { label: "main" }).then(
+      () => true,
+      () => false,
+    );
+    if (!mainOpen) {
+      setBanner(MAIN_CLOSED);
+      return;
+    }
     try {
       await toMain([path]);
       await currentWindow.close();

@@ -29,17 +29,17 @@ import { Pane } from "./Pane";
 import { closePane, setPaneZoom, shownPaths, splitToggle } from "./paneLayout";
 import { closeAll, select as selectRule, startCore, withRecord, withRestored } from "./rootState";
 import type { RootCore } from "./rootState";
+import { buildCommandEntries } from "./commandMenu/commandEntries";
+import { CommandMenu } from "./commandMenu/CommandMenu";
 import {
   AnnouncementBar,
-  CommandMenu,
-  DefaultAppsSheet,
   ReportHost,
   UpdateBanner,
-  UsageBanner,
   WhatsNewSheet,
-  defaultAppsSheetReady,
 } from "./seams/laterParts";
+import { DefaultAppsSheet } from "./defaultApps/DefaultAppsSheet";
 import { setTelemetry as sendTelemetryChoice, startTelemetry, trackEvent } from "./seams/usage";
+import { UsageBanner } from "./UsageBanner";
 import { missingFilesText, parseSession, restoreSession } from "./session";
 import { useShortcuts } from "./useShortcuts";
 import { useUnshownWatcher } from "./useUnshownWatcher";
@@ -74,6 +74,13 @@ const panelStorage: LayoutStorage = {
 };
 
 const logged = (what: string) => (e: unknown) => console.error(`${what}:`, e);
+
+// Pop-out labels stay unique when two are made in the same millisecond.
+let lastPopStamp = 0;
+function popLabel(): string {
+  lastPopStamp = Math.max(Date.now(), lastPopStamp + 1);
+  return `pop-${lastPopStamp}`;
+}
 
 type SheetState = "closed" | "welcome" | "list";
 
@@ -162,7 +169,7 @@ export function RootView() {
     (path: string) => {
       const doc = coreRef.current.documents.find((d) => d.path === path);
       if (!inApp || !doc) return;
-      const label = `pop-${Date.now()}`;
+      const label = popLabel();
       writeStored(`pop.${label}`, path);
       createWindow({
         label,
@@ -172,8 +179,11 @@ export function RootView() {
         height: 520,
         minWidth: 360,
         minHeight: 260,
-      }).catch((e: unknown) => setBanner(`Could not pop out ${doc.name}: ${errorText(e)}`));
-      closePaths([path]);
+      }).then(
+        // The document leaves this window only once the new one exists.
+        () => closePaths([path]),
+        (e: unknown) => setBanner(`Could not pop out ${doc.name}: ${errorText(e)}`),
+      );
     },
     [closePaths],
   );
@@ -248,7 +258,7 @@ export function RootView() {
         }),
       );
     }
-    if (inApp && defaultAppsSheetReady && readStored("defaultsOffered", false, isBoolean) !== true) {
+    if (inApp && readStored("defaultsOffered", false, isBoolean) !== true) {
       const timer = setTimeout(() => {
         if (coreRef.current.documents.length > 0) return;
         writeStored("defaultsOffered", true);
@@ -285,6 +295,30 @@ export function RootView() {
     },
     commands: () => setCommandsOpen((o) => !o),
   });
+
+  // Built only while the menu is open.
+  const commandEntries = useMemo(
+    () =>
+      commandsOpen
+        ? buildCommandEntries(
+            { documents, recent, split, focused: focusedDoc, focusedViewer, sidebarShown, viewerOf: viewerFor },
+            {
+              select: (path, beside) => update((c) => selectRule(c, path, beside)),
+              openPaths: (paths, beside) => void openPaths(paths, beside),
+              open: openAction,
+              toggleSplit,
+              popOut,
+              zoom: (how) => zoomFocused((z) => (how === "actual" ? 1 : zoomStep(z, how))),
+              toggleSidebar: () => setSidebarShown((s) => !s),
+              closePaths: (paths) => closePaths(paths),
+              defaultApps: () => setSheet("list"),
+              clearRecent: () => setRecent([]),
+            },
+          )
+        : [],
+    [commandsOpen, documents, recent, split, focusedDoc, focusedViewer, sidebarShown, update, openPaths,
+      openAction, toggleSplit, popOut, zoomFocused, setSidebarShown, closePaths],
+  );
 
   const report = useCallback<StatisticsReporter>((path, entries) => {
     setStatistics((s) => {
@@ -446,7 +480,7 @@ export function RootView() {
       {sheet !== "closed" && (
         <DefaultAppsSheet welcome={sheet === "welcome"} onClose={() => setSheet("closed")} />
       )}
-      {commandsOpen && <CommandMenu onClose={() => setCommandsOpen(false)} />}
+      {commandsOpen && <CommandMenu entries={commandEntries} onClose={() => setCommandsOpen(false)} />}
     </StatisticsContext.Provider>
   );
 }

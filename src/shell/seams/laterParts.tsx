@@ -4,8 +4,6 @@
 
 import type { ReactNode } from "react";
 
-import type { TelemetryStatus } from "../../chrome/telemetryStatus";
-
 export interface ReportContext {
   label: string;
   ext: string;
@@ -21,14 +19,6 @@ export function WhatsNewSheet(_: { onClose: () => void }): ReactNode {
   return null;
 }
 
-/** Which file types the program opens; "welcome" mode for a new user. */
-export function DefaultAppsSheet(_: { welcome: boolean; onClose: () => void }): ReactNode {
-  return null;
-}
-
-/** Set once the default-apps sheet exists, so the welcome offer is made. */
-export const defaultAppsSheetReady = false;
-
 /** Announcements from the web site, as a bar above the panes or a card. */
 export function AnnouncementBar(): ReactNode {
   return null;
@@ -36,23 +26,5 @@ export function AnnouncementBar(): ReactNode {
 
 /** The update banner above the panes. */
 export function UpdateBanner(): ReactNode {
-  return null;
-}
-
-/** The usage statistics notice, until the user answered it. */
-export function UsageBanner(_: {
-  status: TelemetryStatus;
-  setStatus: (status: TelemetryStatus) => void;
-}): ReactNode {
-  return null;
-}
-
-export interface CommandMenuProps {
-  onClose: () => void;
-  children?: ReactNode;
-}
-
-/** The keyboard-first menu of documents, recent files and actions. */
-export function CommandMenu(_: CommandMenuProps): ReactNode {
   return null;
 }
