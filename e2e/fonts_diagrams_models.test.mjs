@@ -29,6 +29,7 @@ for (const [from, to] of [
 }
 writeFileSync(file("broken.dot"), "digraph { a -> ; }\n");
 writeFileSync(file("broken.mmd"), "flowchart TD\n  A[Open --> \n");
+writeFileSync(file("damaged.ttf"), Buffer.concat([Buffer.from([0, 1, 0, 0, 0, 9]), Buffer.alloc(200, 7)]));
 writeFileSync(file("dots.obj"), "v 0 0 0\nv 1 1 1\np 1 2\n");
 writeFileSync(file("cloud.ply"), ["ply", "format ascii 1.0", "element vertex 3", "property float x", "property float y", "property float z", "end_header", "0 0 0", "1 0 0", "0 1 0", ""].join("\n"));
 
@@ -184,6 +185,9 @@ test("a font shows its names in its own face", async () => {
     assert.equal(await app.execute(`return [...document.fonts].some((f) => f.family.replace(/"/g, "") === arguments[0] && f.status === "loaded")`, [face]), true);
   }
   await look("font");
+
+  await open(file("damaged.ttf"));
+  assert.equal(await waitFor(FAILURE), "This font could not be loaded. The file may be damaged or in a format this system can't use.");
 });
 
 test("an STL cube shows in WebGL with its triangle count", async () => {
