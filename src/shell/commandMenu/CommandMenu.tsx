@@ -5,6 +5,7 @@ import { Icon } from "../../components";
 import { altLabel } from "../../settings/flags";
 import { resultList } from "./matchEntries";
 import type { CommandEntry } from "./matchEntries";
+import "./commandMenu.css";
 
 export interface CommandMenuProps {
   entries: readonly CommandEntry[];
