@@ -103,10 +103,13 @@ shell::window_spec window_from(const json &w) {
 
 settings settings_from(const json &s) {
   auto text = [&](const char *key) { return s.at(key).get<std::string>(); };
-  return {text("site_base"),       text("analytics_eu"),
-          text("analytics_us"),    text("update_endpoint"),
-          text("update_pubkey"),   text("support_email"),
-          text("authors")};
+  settings out{text("site_base"),       text("analytics_eu"),
+               text("analytics_us"),    text("update_endpoint"),
+               text("update_pubkey"),   text("support_email"),
+               text("authors")};
+  if (s.contains("analytics_key"))
+    out.analytics_key = text("analytics_key");
+  return out;
 }
 
 } // namespace

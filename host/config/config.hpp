@@ -21,6 +21,7 @@ struct settings {
   std::string update_pubkey;    ///< base64 minisign public key
   std::string support_email;
   std::string authors;
+  std::string analytics_key;    ///< the analytics project key
 };
 
 struct record {

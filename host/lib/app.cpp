@@ -9,13 +9,17 @@
 
 #include "config/embedded_assets.hpp"
 #include "config/permissions.hpp"
+#include "crash/crash.hpp"
+#include "crash/window_errors.hpp"
 #include "defaults/default_apps_commands.hpp"
 #include "dispatcher.hpp"
 #include "docs/document_commands.hpp"
 #include "host_commands.hpp"
 #include "platform/known_folders.hpp"
+#include "scrub/scrub_commands.hpp"
 #include "shell/fatal.hpp"
 #include "shell/task_pool.hpp"
+#include "telemetry/events.hpp"
 #include "terminal.hpp"
 
 namespace quillfern {
@@ -95,6 +99,7 @@ int run_app(int argc, char **argv) {
 
   shell::command_table table;
   std::optional<std::filesystem::path> data_dir = platform::app_data_folder();
+  state.data_dir = data_dir;
   register_host_core_commands(table, data_dir);
   docs::register_document_commands(table);
   defaults::register_default_apps_commands(table);
@@ -104,6 +109,20 @@ int run_app(int argc, char **argv) {
   dispatcher invoke_handler(table, pool);
 
   state.record = build_record_on_startup_thread();
+
+  // Diagnostics: events leave on blocking threads that nobody waits for.
+  telemetry::options stats_options;
+  stats_options.data_dir = data_dir;
+  stats_options.analytics_host = state.record.values.analytics_eu;
+  stats_options.project_key = state.record.values.analytics_key;
+  stats_options.app_version = state.record.version;
+  stats_options.spawn = [&pool](std::function<void()> job) { pool.spawn_blocking(std::move(job)); };
+  telemetry::service stats(stats_options);
+  stats.set_pending_crash_step([&stats] { crash::send_pending_crash(stats); });
+  crash::reported_errors window_errors;
+  telemetry::register_telemetry_commands(table, stats);
+  crash::register_window_error_command(table, stats, window_errors);
+  scrub::register_scrub_commands(table);
 
   shell::shell_options options;
   options.app_name = state.record.product_name;

@@ -2,6 +2,8 @@
 // Start-up: the configuration record, the command table, the shell's loop
 // and the setup step that creates the main window.
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ struct app_state {
   config::record record;
   opened_files opened;
   std::vector<std::string> args; ///< the command line, program first
+  /// The application data folder (state and crash files); none in tests.
+  std::optional<std::filesystem::path> data_dir;
 };
 
 /// Runs the program; returns its exit code (0, or 101 when start-up or the

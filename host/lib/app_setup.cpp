@@ -3,7 +3,7 @@
 
 #include "app.hpp"
 
-#include "shell/fatal.hpp"
+#include "crash/crash.hpp"
 
 namespace quillfern {
 
@@ -21,8 +21,7 @@ result<void> create_main_window(shell::app_shell &shell,
 result<void> setup_app(shell::app_shell &shell, app_state &state) {
   if (auto made = create_main_window(shell, state.record); !made)
     return made;
-  // Crash hook point; the crash recorder replaces it.
-  set_fatal_hook([](std::string_view, std::string_view) {});
+  crash::install(state.data_dir, state.record.version);
   std::vector<std::string> files = collect_launch_files(state.args);
   if (!files.empty()) {
     state.opened.append(files);

@@ -35,11 +35,11 @@ import {
   AnnouncementBar,
   ReportHost,
   UpdateBanner,
-  UsageBanner,
   WhatsNewSheet,
 } from "./seams/laterParts";
 import { DefaultAppsSheet } from "./defaultApps/DefaultAppsSheet";
 import { setTelemetry as sendTelemetryChoice, startTelemetry, trackEvent } from "./seams/usage";
+import { UsageBanner } from "./UsageBanner";
 import { missingFilesText, parseSession, restoreSession } from "./session";
 import { useShortcuts } from "./useShortcuts";
 import { useUnshownWatcher } from "./useUnshownWatcher";

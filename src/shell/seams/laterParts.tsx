@@ -4,8 +4,6 @@
 
 import type { ReactNode } from "react";
 
-import type { TelemetryStatus } from "../../chrome/telemetryStatus";
-
 export interface ReportContext {
   label: string;
   ext: string;
@@ -28,13 +26,5 @@ export function AnnouncementBar(): ReactNode {
 
 /** The update banner above the panes. */
 export function UpdateBanner(): ReactNode {
-  return null;
-}
-
-/** The usage statistics notice, until the user answered it. */
-export function UsageBanner(_: {
-  status: TelemetryStatus;
-  setStatus: (status: TelemetryStatus) => void;
-}): ReactNode {
   return null;
 }

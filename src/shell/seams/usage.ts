@@ -34,3 +34,8 @@ export async function startTelemetry(): Promise<TelemetryStatus | null> {
 export function setTelemetry(on: boolean): Promise<TelemetryStatus> {
   return invoke<TelemetryStatus>("set_telemetry", { on });
 }
+
+/** Marks the statistics notice as answered; the caller handles a failure. */
+export function dismissTelemetryNotice(): Promise<TelemetryStatus> {
+  return invoke<TelemetryStatus>("dismiss_telemetry_notice");
+}
