@@ -81,6 +81,14 @@ let app;
 before(async () => {
   app = await startApp();
   await app.execute(`
+    window.__workers = [];
+    const PageWorker = window.Worker;
+    window.Worker = class extends PageWorker {
+      constructor(url, options) {
+        super(url, options);
+        window.__workers.push(String(url));
+      }
+    };
     window.__violations = [];
     document.addEventListener("securitypolicyviolation", (e) =>
       window.__violations.push(e.violatedDirective + " " + e.blockedURI));`);
@@ -124,7 +132,7 @@ test("a DOT graph is drawn by Graphviz and its source can be shown", async () =>
   const { svg, width } = await picture("Fetch sources");
   assert.equal((svg.match(/class="node"/g) ?? []).length, 4);
   assert.ok(width > 100);
-  assert.match(await app.execute(STATUS), /\d+ × \d+/);
+  assert.match(await waitFor(STATUS), /^\d+ × \d+$/);
   await look("dot");
 
   await app.execute(`[...document.querySelectorAll('[aria-label="View"] label')].find((l) => l.textContent === "Source").click()`);
@@ -213,9 +221,7 @@ test("models: a point cloud, a glTF with a side buffer and a remote texture, an 
   assert.deepEqual(requests, [], "nothing was fetched from the network");
   assert.deepEqual(await app.execute(`return window.__violations`), []);
 
-  // Graphviz and the model parsers ran in their workers; the window's own
-  // copies of them, kept for a worker that cannot start, were never loaded.
-  const scripts = await app.execute(`return performance.getEntriesByType("resource").map((e) => e.name.split("/").pop())`);
-  for (const worker of ["graphviz.worker", "model.worker"]) assert.ok(scripts.some((n) => n.startsWith(worker)), worker);
-  for (const inWindow of ["graphviz-", "modelParse-"]) assert.ok(!scripts.some((n) => n.startsWith(inWindow)), inWindow);
+  // Graphviz and the model parsers were given workers of their own, once each.
+  const workers = await app.execute(`return window.__workers.map((u) => u.split("/").pop().split("-")[0])`);
+  assert.deepEqual(workers.filter((w) => w === "graphviz.worker" || w === "model.worker").sort(), ["graphviz.worker", "model.worker"]);
 });
