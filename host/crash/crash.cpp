@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #ifdef _WIN32
 #include <io.h>
 #include <sys/stat.h>
 #else
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -29,6 +31,22 @@ constexpr std::string_view host_crash_source = "host_crash";
 
 std::atomic<const std::filesystem::path *> g_path{nullptr};
 std::string g_version;
+std::thread::id g_main_thread;
+
+// "main" only on the thread that installed the hook; elsewhere the name the
+// caller gave, or the system's name of the thread, or none.
+std::optional<std::string> thread_name(std::string_view given) {
+  if (std::this_thread::get_id() == g_main_thread)
+    return "main";
+  if (!given.empty() && given != "main")
+    return std::string(given);
+#ifndef _WIN32
+  char name[64] = {0};
+  if (pthread_getname_np(pthread_self(), name, sizeof name) == 0 && name[0])
+    return std::string(name);
+#endif
+  return std::nullopt;
+}
 
 std::optional<nlohmann::json> parse_strict(std::string_view text) {
   std::vector<std::set<std::string>> open;
@@ -303,7 +321,7 @@ void save(std::string_view thread, std::string_view message) {
     return;
   saved s;
   s.message = message.empty() ? "panic" : std::string(message);
-  s.thread = thread.empty() ? std::nullopt : std::optional<std::string>(thread);
+  s.thread = thread_name(thread);
   s.backtrace = capture_backtrace();
   s.location = failure_location(s.backtrace);
   s.app_version = g_version;
@@ -318,6 +336,7 @@ void install(const std::optional<std::filesystem::path> &data_dir, std::string a
   static std::once_flag once;
   if (data_dir) {
     std::call_once(once, [&] {
+      g_main_thread = std::this_thread::get_id();
       g_version = std::move(app_version);
       g_path.store(new std::filesystem::path(*data_dir / "crash.json"));
     });

@@ -1,10 +1,12 @@
 import { act, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { setHostBridge } from "../platform";
 import { installFakeHost } from "../platform/fakeHost";
 import { ErrorBoundary } from "./ErrorBoundary";
 
+// The stack parser loads on the first report; have it ready.
+beforeAll(() => import("@posthog/core/error-tracking"));
 afterEach(() => setHostBridge(undefined));
 
 function Boom({ value }: { value: unknown }): never {
@@ -28,7 +30,7 @@ describe("ErrorBoundary", () => {
     );
     expect(screen.getByRole("button").className).toBe("suggested pill");
     expect(screen.getByRole("button").textContent).toBe("Reload the window");
-    await vi.waitFor(() => expect(host.calls).toHaveLength(1));
+    await vi.waitFor(() => expect(host.calls).toHaveLength(1), { timeout: 4000 });
     const { error } = host.calls[0]!.args as {
       error: { source: string; name: string; message: string; component_stack: string };
     };

@@ -100,7 +100,7 @@ describe("reportWindowError", () => {
     target.dispatchEvent(Object.assign(new Event("error"), { error, message: "late" }));
     target.dispatchEvent(Object.assign(new Event("unhandledrejection"), { reason: "nope" }));
     target.dispatchEvent(Object.assign(new Event("error"), { error: null, message: "only text" }));
-    await vi.waitFor(() => expect(host.calls).toHaveLength(3));
+    await vi.waitFor(() => expect(host.calls).toHaveLength(3), { timeout: 4000 });
     const sent = host.calls.map((c) => (c.args as { error: { source: string; message: string } }).error);
     expect(sent.map((e) => [e.source, e.message]).sort()).toEqual([
       ["error", "late"],

@@ -323,3 +323,23 @@ TEST(crash_hook, a_failing_thread_is_recorded_and_the_process_goes_on) {
   EXPECT_EQ(record->thread, std::optional<std::string>("quillfern-worker"));
   ASSERT_TRUE(record->location);
 }
+
+TEST(crash_hook, a_thread_that_is_not_main_is_never_called_main) {
+  GTEST_FLAG_SET(death_test_style, "fast"); // the child shares the folder
+  quillfern::testing::temp_dir tmp;
+  auto dir = std::filesystem::path(tmp.path());
+  EXPECT_EXIT(
+      {
+        crash::install(dir, "0.2.1");
+        std::thread worker([] {
+          pthread_setname_np(pthread_self(), "qf-probe");
+          report_fatal("main", "terminated elsewhere");
+        });
+        worker.join();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  auto record = crash::parse_saved(quillfern::testing::read_all((dir / "crash.json").string()));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->thread, std::optional<std::string>("qf-probe"));
+}
