@@ -1,0 +1,85 @@
+// Opening a 200-slide presentation full of pictures in the real program: a
+// deck written by pandoc from Markdown with a distinct 1024×768 JPEG on
+// every slide (and, with "odp", its conversion by LibreOffice). Prints the
+// time from the open request to the first progress line and to the slides
+// shown, the longest gap between two drawn frames until one second after,
+// and the program's memory above the empty window.
+// Run after building: node bench/slides.mjs [pptx] [odp]
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+
+import { startApp } from "../e2e/lib/app.mjs";
+import { programMemory } from "../e2e/lib/big_documents.mjs";
+
+const SLIDES = 200;
+
+/** Writes the deck with pandoc (and LibreOffice for .odp); answers its path. */
+function makeDeck(folder, kind) {
+  const pictures = join(folder, "pictures");
+  mkdirSync(pictures, { recursive: true });
+  const base = join(pictures, "base.png");
+  execFileSync("convert", ["-size", "1024x768", "plasma:fractal", "-blur", "0x1", base]);
+  const parts = [];
+  for (let i = 1; i <= SLIDES; i++) {
+    const picture = join(pictures, `p${i}.jpg`);
+    execFileSync("convert", [base, "-roll", `+${i * 5}+${i * 3}`, "-modulate", `100,100,${(i * 7) % 200}`, "-quality", "85", picture]);
+    parts.push(`# Picture ${i}\n\n![Plate ${i}](${picture})\n\n::: notes\nNotes for slide ${i}.\n:::\n`);
+  }
+  const markdown = join(folder, "deck.md");
+  writeFileSync(markdown, parts.join("\n"));
+  const pptx = join(folder, "deck.pptx");
+  execFileSync("pandoc", [markdown, "-o", pptx]);
+  if (kind === "pptx") return pptx;
+  execFileSync("libreoffice", ["--headless", "--convert-to", "odp", "--outdir", folder, pptx], { stdio: "ignore" });
+  return join(folder, "deck.odp");
+}
+
+/** Opens the path; answers the time to the progress line, to the slides, and the longest frame gap. */
+const OPEN = `
+const [path, callback] = arguments;
+const start = performance.now();
+let last = start, gap = 0, progressAt = -1, shownAt = -1;
+window.__QUILLFERN__.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
+const frame = () => {
+  const now = performance.now();
+  gap = Math.max(gap, now - last);
+  last = now;
+  if (progressAt < 0 && /Loading slide/.test(document.querySelector(".slides-view")?.textContent ?? "")) progressAt = now - start;
+  const root = document.querySelector(".slides-host")?.shadowRoot;
+  if (shownAt < 0 && root && root.querySelectorAll("section.slides-frame").length === ${SLIDES}) shownAt = now - start;
+  if (shownAt >= 0 && now - start > shownAt + 1000) return callback({ progressAt, shownAt, gap });
+  if (now - start > 170000) return callback({ progressAt, shownAt, gap, timedOut: true });
+  requestAnimationFrame(frame);
+};
+requestAnimationFrame(frame);
+`;
+
+const mb = (bytes) => (bytes / 1048576).toFixed(1);
+const kinds = process.argv.slice(2).length > 0 ? process.argv.slice(2) : ["pptx"];
+const folder = mkdtempSync(join(tmpdir(), "quillfern-bench-slides-"));
+try {
+  for (const kind of kinds) {
+    const path = makeDeck(join(folder, kind), kind);
+    const app = await startApp();
+    try {
+      await app.session.setTimeouts({ script: 180000 });
+      await sleep(1500);
+      const empty = programMemory(app);
+      const open = await app.executeAsync(OPEN, [path]);
+      const memory = programMemory(app);
+      console.log(
+        `${SLIDES}-slide .${kind} with pictures (${mb(statSync(path).size)} MB): ` +
+          `progress ${Math.round(open.progressAt)} ms, slides shown ${Math.round(open.shownAt)} ms, ` +
+          `longest frame gap ${Math.round(open.gap)} ms, memory +${mb(memory - empty)} MB` +
+          (open.timedOut ? " [timed out]" : ""),
+      );
+    } finally {
+      await app.close();
+    }
+  }
+} finally {
+  rmSync(folder, { recursive: true, force: true });
+}
