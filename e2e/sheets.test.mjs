@@ -1,0 +1,176 @@
+// Spreadsheets, delimited text and data files in the real program: files
+// made by LibreOffice and the sqlite3 shell, a Parquet file from a writer on
+// npm, shown in the sheet grid with their statistics lines.
+import assert from "node:assert/strict";
+import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+
+import { parquetWriteBuffer } from "hyparquet-writer";
+
+import { startApp } from "./lib/app.mjs";
+
+const fixtures = join(dirname(fileURLToPath(import.meta.url)), "fixtures", "sheets");
+const home = mkdtempSync(join(tmpdir(), "quillfern-sheets-"));
+const file = (name) => join(home, name);
+for (const name of ["people.csv", "book.xlsx", "book.xls", "book.ods", "shop.db", "shop-wal.db"]) {
+  copyFileSync(join(fixtures, name), file(name));
+}
+writeFileSync(file("empty.csv"), "");
+writeFileSync(file("notes.sqlite"), "These are notes, not a database.\n");
+writeFileSync(
+  file("trips.parquet"),
+  new Uint8Array(
+    parquetWriteBuffer({
+      columnData: [
+        { name: "id", data: [1n, 9007199254740993n], type: "INT64" },
+        { name: "city", data: ["Oslo", "Lima"], type: "STRING" },
+        { name: "stops", data: [[1, 2, 3], [4]] },
+      ],
+    }),
+  ),
+);
+
+let app;
+before(async () => {
+  app = await startApp();
+});
+after(async () => {
+  await app?.close();
+  rmSync(home, { recursive: true, force: true });
+});
+
+const waitFor = (script, args = [], what = script, timeoutMs = 30000) =>
+  app.waitFor(script, { args, what, timeoutMs });
+
+async function open(path) {
+  const answer = await app.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
+  assert.equal(answer.ok, true, answer.error);
+  const name = path.split("/").pop();
+  await waitFor(`return document.querySelector("header.headerbar .headerbar-title")?.textContent.includes(arguments[0])`, [name], `${name} in the header`);
+}
+
+/** The statistics entries of the status bar once one matches `pattern`. */
+const statistics = (pattern) =>
+  waitFor(
+    `const items = [...document.querySelectorAll(".statusbar-info > span")].map((n) => n.textContent);
+     return items.some((t) => new RegExp(arguments[0]).test(t)) && items`,
+    [pattern],
+    `statistics ${pattern}`,
+  );
+
+/** Texts and classes of a grid row: the row head, then its drawn cells. */
+const ROW = `
+const row = [...document.querySelectorAll(arguments[0])].find((r) => r.dataset.row === String(arguments[1]));
+if (!row) return null;
+return [row.querySelector(".sheet-rowhead").textContent,
+  ...[...row.querySelectorAll(".sheet-cell")].map((c) => [c.textContent, c.className.replace("sheet-cell", "").trim()])];`;
+const row = (n, selector = ".sheet-row") => waitFor(ROW, [selector, n], `grid row ${n}`);
+
+const FAILURE = `return (document.querySelector(".viewer-message[role=alert] p")?.textContent ?? "")`;
+
+test("a CSV file shows its header row, numbered rows and aligned cells", async () => {
+  await open(file("people.csv"));
+  assert.ok((await statistics("rows ×")).includes("5 rows × 5 columns"));
+  const letters = await app.execute(`return [...document.querySelectorAll(".sheet-colhead")].slice(0, 5).map((h) => h.textContent)`);
+  assert.deepEqual(letters, ["A", "B", "C", "D", "E"]);
+  const header = await row(1, ".sheet-header-row");
+  assert.deepEqual(header.slice(0, 3), ["1", ["Name", ""], ["City", ""]]);
+  const first = await row(2);
+  assert.deepEqual(first.slice(0, 6), [
+    "2",
+    ["Ada Lovelace", ""],
+    ["London", ""],
+    ["1,234.50", "num"],
+    ["2024-03-01", "num"],
+    ['Said "hello", twice', ""],
+  ]);
+  // A quoted line break stays in its cell, drawn on one line.
+  const multi = await row(4);
+  assert.deepEqual(multi[5], ["multi\nline", ""]);
+  const height = await app.execute(`return document.querySelector('.sheet-row[data-row="4"] .sheet-cell').getBoundingClientRect().height`);
+  assert.equal(height, 22);
+});
+
+test("an empty CSV file shows filler rows and columns and says so", async () => {
+  await open(file("empty.csv"));
+  await statistics("Empty sheet");
+  const drawn = await app.execute(`return [document.querySelectorAll(".sheet-row").length, document.querySelectorAll(".sheet-colhead").length, !!document.querySelector(".sheet-header-row")]`);
+  assert.ok(drawn[0] > 5 && drawn[1] > 5, `filler rows and columns: ${drawn}`);
+  assert.equal(drawn[2], false);
+});
+
+for (const name of ["book.xlsx", "book.xls", "book.ods"]) {
+  test(`a workbook (${name}) shows its sheets with a picker`, async () => {
+    await open(file(name));
+    const line = await statistics("rows ×");
+    assert.ok(line.includes("2 sheets") && line.includes("3 rows × 4 columns"), String(line));
+    const tabs = await app.execute(`return [...document.querySelectorAll('.sheet-tabs label')].map((l) => l.textContent)`);
+    assert.deepEqual(tabs, ["Stock", "Notes"]);
+    assert.equal(await app.execute(`return !!document.querySelector(".sheet-header-row")`), false);
+    const pen = await row(2);
+    assert.equal(pen[0], "2");
+    assert.equal(pen[1][0], "Fountain pen with a long descriptive name");
+    assert.deepEqual(pen[2], ["12", "num"]);
+    // The reader takes the legacy file's boolean as FALSE; either way it is centred.
+    assert.match(pen[3][0], name.endsWith(".xls") ? /^(TRUE|FALSE)$/ : /^TRUE$/);
+    assert.equal(pen[3][1], "center");
+    assert.equal(pen[4][1], "num");
+    // The long text widened its column; the short ones stay at the narrowest.
+    const widths = await app.execute(`return [...document.querySelectorAll('.sheet-row[data-row="2"] .sheet-cell')].slice(0, 2).map((c) => c.offsetWidth)`);
+    assert.ok(widths[0] > 200 && widths[1] === 64, `column widths ${widths}`);
+
+    await app.execute(`document.querySelectorAll('.sheet-tabs input')[1].click()`);
+    await statistics("1 row × 3 columns");
+    const note = await row(1);
+    assert.deepEqual(note.slice(1, 4), [["", ""], ["", ""], ["Second sheet", ""]]);
+  });
+}
+
+test("a SQLite database lists tables before views and shows exact values", async () => {
+  await open(file("shop.db"));
+  const line = await statistics("^2 rows$");
+  assert.ok(line.includes("4 tables"), String(line));
+  // "sqlite1" is the user's own table, not one of the engine's.
+  const options = await app.execute(`return [...document.querySelectorAll("select.data-pick option")].map((o) => o.textContent)`);
+  assert.deepEqual(options, ["items", "sqlite1", "cheap", "endless"]);
+  const header = await row(1, ".sheet-header-row");
+  assert.deepEqual(header.slice(1, 7).map((c) => c[0]), ["id", "name", "price", "big", "photo", "note"]);
+  const pen = await row(2);
+  assert.deepEqual(pen.slice(1, 7), [
+    ["1", "num"],
+    ["Pen", ""],
+    ["2.5", "num"],
+    ["9223372036854775807", "num"],
+    ["‹16 bytes›", "center"],
+    ["", ""],
+  ]);
+  assert.deepEqual((await row(3))[4], ["-9007199254740993", "num"]);
+
+  // A recursive view never ends: its count gives up, its first rows show.
+  await app.execute(`const s = document.querySelector("select.data-pick"); s.value = "3"; s.dispatchEvent(new Event("change", { bubbles: true }))`);
+  // The locale's grouping: none under the test display's locale.
+  const endless = await statistics("showing the first 100[,.\\s]?000$");
+  assert.ok(!endless.some((t) => /rows?$/.test(t)), String(endless));
+  assert.deepEqual((await row(2)).slice(0, 2), ["2", ["1", "num"]]);
+});
+
+test("a database in write-ahead-log mode opens", async () => {
+  await open(file("shop-wal.db"));
+  await statistics("^1 row$");
+  assert.deepEqual((await row(2)).slice(1, 3), [["2024-01-01", ""], ["started", ""]]);
+});
+
+test("a Parquet file shows one table with exact 64-bit values and lists as JSON", async () => {
+  await open(file("trips.parquet"));
+  await statistics("^2 rows$");
+  assert.deepEqual((await row(3)).slice(1, 4), [["9007199254740993", "num"], ["Lima", ""], ["[4]", ""]]);
+});
+
+test("a file that is no database fails with the fixed message", async () => {
+  await open(file("notes.sqlite"));
+  const message = await waitFor(FAILURE, [], "failure");
+  assert.equal(message, "This file could not be read. This is not a SQLite database.");
+});

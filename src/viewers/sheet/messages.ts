@@ -1,0 +1,11 @@
+import type { SheetRecord } from "./parse/sheetBuilder";
+
+/** What the sheet viewer posts to a parsing worker. */
+export interface SheetRequest {
+  bytes: ArrayBuffer;
+  /** The document's extension, lower case. */
+  ext: string;
+}
+
+/** A worker's one answer: the sheets, or the text of what stopped it. */
+export type SheetAnswer = { sheets: SheetRecord[] } | { error: string };

@@ -1,0 +1,43 @@
+import { useEffect, useState } from "react";
+
+import { errorText } from "../../platform";
+import { readBytes } from "../services/loaders";
+import type { LoadState } from "../services/loaders";
+import type { DocumentRecord } from "../types";
+import type { SheetRecord } from "./parse/sheetBuilder";
+import { parseSheets } from "./sheetClient";
+
+/**
+ * The document's sheets, parsed in a worker; again when the path or stamp
+ * changes. The bytes go to the worker rather than staying here, and an
+ * answer for an older version is dropped with its worker.
+ */
+export function useSheetDocument(doc: Pick<DocumentRecord, "path" | "modified" | "ext">): LoadState<SheetRecord[]> {
+  const [state, setState] = useState<LoadState<SheetRecord[]>>({ state: "loading" });
+
+  useEffect(() => {
+    let live = true;
+    let cancel = () => {};
+    readBytes(doc.path)
+      .then((bytes) => {
+        if (!live) return null;
+        const job = parseSheets(bytes, doc.ext);
+        cancel = job.cancel;
+        return job.promise;
+      })
+      .then(
+        (sheets) => {
+          if (live && sheets) setState({ state: "ready", value: sheets });
+        },
+        (reason: unknown) => {
+          if (live) setState({ state: "error", message: errorText(reason) });
+        },
+      );
+    return () => {
+      live = false;
+      cancel();
+    };
+  }, [doc.path, doc.modified, doc.ext]);
+
+  return state;
+}
