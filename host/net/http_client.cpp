@@ -231,7 +231,9 @@ result<http_response> send(const http_request &request) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
     if (left.count() <= 0)
       return fail("The request timed out.");
-    auto answer = exchange(request, url, method, !request.body.empty() && !follows, left);
+    // Every other method sends its body, even an empty one (libcurl would
+    // otherwise read a POST body from standard input).
+    auto answer = exchange(request, url, method, !follows, left);
     if (!answer)
       return answer;
     const std::string *next = answer.value().header("x-redirect-url");

@@ -26,6 +26,19 @@ TEST(http_client, posts_json_with_keys_in_ascending_order) {
   EXPECT_EQ(seen[0].body, R"({"api_key":"k","nested":{"a":2,"b":1},"zeta":1})");
 }
 
+TEST(http_client, an_empty_post_sends_an_empty_body) {
+  loopback_server server;
+  net::http_request req;
+  req.method = "POST";
+  req.url = server.base() + "/empty";
+  auto answer = net::send(req);
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].headers["content-length"], "0");
+  EXPECT_EQ(seen[0].body, "");
+}
+
 TEST(http_client, gets_status_headers_and_body) {
   loopback_server server([](const recorded_request &) {
     canned_response r;
