@@ -1,23 +1,83 @@
-// Colouring whole files in batches, and single code blocks.
+// Colouring whole files and code blocks. The work runs in the colouring
+// worker; where no worker can start, on the calling thread.
 
-import type { GrammarState } from "shiki/core";
+import * as here from "./colourCore";
+import type { BatchSink } from "./colourCore";
+import type { ColourReply, ColourRequest } from "./colourProtocol";
+import type { Scheme } from "./engine";
 
-import { loadFor, THEME_NAMES, type Scheme } from "./engine";
-import { lineHtml, tokensHtml } from "./tokenHtml";
+export { BATCH_LINES, MAX_COLOUR_LENGTH, MAX_LINE_LENGTH, type BatchSink } from "./colourCore";
 
-export const BATCH_LINES = 500;
-/** Lines this long (UTF-16 code units) or longer are left uncoloured. */
-export const MAX_LINE_LENGTH = 5000;
-/** Texts longer than this are not coloured by the code viewer. */
-export const MAX_COLOUR_LENGTH = 1_048_576;
+/** undefined: not started yet; null: no worker in this window. */
+let worker: Worker | null | undefined;
+const jobs = new Map<number, (reply: ColourReply) => void>();
+let lastId = 0;
 
-const yieldToEventLoop = () =>
-  new Promise<void>((resolve) => setTimeout(resolve, 0));
+function colourWorker(): Worker | null {
+  if (worker !== undefined) return worker;
+  worker = null;
+  if (typeof Worker === "undefined") return null;
+  try {
+    const started = new Worker(new URL("./colour.worker.ts", import.meta.url), { type: "module" });
+    started.onmessage = (event: MessageEvent<ColourReply>) => jobs.get(event.data.id)?.(event.data);
+    started.onerror = () => {
+      // Later requests colour on this thread; the waiting ones fail.
+      started.terminate();
+      worker = null;
+      for (const [id, reply] of jobs) reply({ id, kind: "failed", message: "The colouring worker stopped." });
+      jobs.clear();
+    };
+    worker = started;
+  } catch (error) {
+    console.warn("Could not start the colouring worker", error);
+  }
+  return worker;
+}
+
+function ask(request: ColourRequest, onReply: (reply: ColourReply) => boolean): void {
+  const target = worker!;
+  jobs.set(request.id, (reply) => {
+    if (onReply(reply)) jobs.delete(request.id);
+  });
+  target.postMessage(request);
+}
 
 /**
- * Colours lines in batches of 500, carrying the grammar state across batches
- * and yielding to the event loop between them. Answers the numbered line
- * markup, or null when the language has no grammar or the work was cancelled.
+ * Colours lines in batches of 500 with the grammar state carried across
+ * batches, handing each batch's numbered line markup to `onBatch` as it is
+ * done. Answers true when every line was coloured, false when the language
+ * has no grammar or `cancelled` read true.
+ */
+export function colourLineBatches(
+  lines: readonly string[],
+  language: string,
+  scheme: Scheme,
+  cancelled: () => boolean,
+  onBatch: BatchSink,
+): Promise<boolean> {
+  if (!colourWorker()) return here.colourLineBatches(lines, language, scheme, cancelled, onBatch);
+  const id = ++lastId;
+  return new Promise((resolve, reject) => {
+    ask({ id, kind: "lines", lines, language, scheme }, (reply) => {
+      if (cancelled()) {
+        worker?.postMessage({ id, kind: "cancel" } satisfies ColourRequest);
+        resolve(false);
+        return true;
+      }
+      if (reply.kind === "batch") {
+        onBatch(reply.start, reply.end, reply.html);
+        return false;
+      }
+      if (reply.kind === "failed") reject(new Error(reply.message));
+      else resolve(reply.kind === "done" && reply.coloured);
+      return true;
+    });
+  });
+}
+
+/**
+ * Colours lines and answers the numbered line markup of all of them, or
+ * null when the language has no grammar or the work was cancelled.
  */
 export async function colourLines(
   lines: readonly string[],
@@ -25,43 +85,23 @@ export async function colourLines(
   scheme: Scheme,
   cancelled: () => boolean,
 ): Promise<string | null> {
-  const highlighter = await loadFor(language, scheme);
-  if (!highlighter || cancelled()) return null;
-  const theme = THEME_NAMES[scheme];
-  let state: GrammarState | undefined;
   let html = "";
-  for (let start = 0; start < lines.length; start += BATCH_LINES) {
-    const batch = lines.slice(start, start + BATCH_LINES);
-    const result = highlighter.codeToTokens(batch.join("\n"), {
-      lang: language,
-      theme,
-      grammarState: state,
-      tokenizeMaxLineLength: MAX_LINE_LENGTH,
-    });
-    state = result.grammarState;
-    batch.forEach((_, i) => {
-      html += lineHtml(start + i + 1, tokensHtml(result.tokens[i] ?? []));
-    });
-    if (start + BATCH_LINES < lines.length) {
-      await yieldToEventLoop();
-      if (cancelled()) return null;
-    }
-  }
-  return html;
+  const done = await colourLineBatches(lines, language, scheme, cancelled, (_s, _e, part) => {
+    html += part;
+  });
+  return done ? html : null;
 }
 
 /** Colours one code block; lines joined by line feeds, or null. */
-export async function colourBlock(
-  text: string,
-  language: string,
-  scheme: Scheme,
-): Promise<string | null> {
-  const highlighter = await loadFor(language, scheme);
-  if (!highlighter) return null;
-  const { tokens } = highlighter.codeToTokens(text.replace(/\n$/, ""), {
-    lang: language,
-    theme: THEME_NAMES[scheme],
-    tokenizeMaxLineLength: MAX_LINE_LENGTH,
+export function colourBlock(text: string, language: string, scheme: Scheme): Promise<string | null> {
+  if (!colourWorker()) return here.colourBlockHere(text, language, scheme);
+  const id = ++lastId;
+  return new Promise((resolve, reject) => {
+    ask({ id, kind: "block", text, language, scheme }, (reply) => {
+      if (reply.kind === "block") resolve(reply.html);
+      else if (reply.kind === "failed") reject(new Error(reply.message));
+      else return false;
+      return true;
+    });
   });
-  return tokens.map(tokensHtml).join("\n");
 }

@@ -1,4 +1,4 @@
-export { colourBlock, colourLines, MAX_COLOUR_LENGTH } from "./colour";
+export { colourBlock, colourLineBatches, colourLines, MAX_COLOUR_LENGTH } from "./colour";
 export { colourCodeBlocks, useCodeBlockColouring } from "./codeBlocks";
 export type { Scheme } from "./grammars";
 export { languageForExtension, languageForFence } from "./languages";

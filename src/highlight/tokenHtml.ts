@@ -48,11 +48,14 @@ export function lineHtml(n: number, inner: string): string {
   return `<div class="code-line" data-n="${n}"><span class="code-src">${inner}</span></div>`;
 }
 
-/** The uncoloured markup of lines, shown before colouring ends. */
-export function plainLinesHtml(lines: readonly string[]): string {
+/**
+ * The uncoloured markup of lines, shown before colouring ends; `first` is
+ * the 0-based number of the first line in the file.
+ */
+export function plainLinesHtml(lines: readonly string[], first = 0): string {
   let html = "";
   for (let i = 0; i < lines.length; i++) {
-    html += lineHtml(i + 1, escapeText(lines[i] ?? ""));
+    html += lineHtml(first + i + 1, escapeText(lines[i] ?? ""));
   }
   return html;
 }

@@ -1,11 +1,12 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 
-import { useCodeBlockColouring, useScheme } from "../../highlight";
+import { useScheme } from "../../highlight";
 import type { Outline } from "../services/ContentsMenu";
 import { dirname } from "../services/paths";
 import { followLink } from "./documentLinks";
 import { headingOutline, type HeadingEntry } from "./headingOutline";
-import { renderMarkdown } from "./renderMarkdown";
+import { MarkdownParts } from "./renderMarkdown";
+import { useRenderedParts } from "./renderedParts";
 import { splitFrontMatter } from "./frontMatter";
 import "./markdown.css";
 
@@ -27,34 +28,25 @@ export function RenderedMarkdown(props: {
 }) {
   const { text, path, onOpenPath, onOutline } = props;
   const folder = dirname(path);
-  const { frontMatter, html } = useMemo(() => {
-    const split = splitFrontMatter(text);
-    return { frontMatter: split.frontMatter, html: renderMarkdown(split.body, folder) };
-  }, [text, folder]);
+  const split = useMemo(() => splitFrontMatter(text), [text]);
 
   const block = useRef<HTMLDivElement>(null);
   const body = useRef<HTMLDivElement>(null);
-  useCodeBlockColouring(body, html, useScheme());
-
+  const scheme = useScheme();
   const [entries, setEntries] = useState<HeadingEntry[]>([]);
   const [current, setCurrent] = useState(0);
-  useEffect(() => {
-    setEntries(body.current ? headingOutline(body.current, HEADINGS) : []);
-  }, [html]);
+  const parts = useCallback(() => new MarkdownParts(split.body, folder), [split.body, folder]);
+  const rendered = useRenderedParts(body, parts, scheme, () =>
+    setEntries(body.current ? headingOutline(body.current, HEADINGS) : []),
+  );
 
   // The current entry follows the scrolling of the pane's page.
   useEffect(() => {
     const page = block.current?.closest(".page");
     if (!page || entries.length === 0) return;
-    const headings = entries.map((e) => findById(body.current, e.target));
-    const update = () => {
-      const line = page.getBoundingClientRect().top + READING_LINE;
-      let index = 0;
-      headings.forEach((h, i) => {
-        if (h && h.getBoundingClientRect().top <= line) index = i;
-      });
-      setCurrent(index);
-    };
+    const ids = idIndex(body.current);
+    const headings = entries.map((e) => ids.get(e.target));
+    const update = () => setCurrent(currentHeading(headings, page.getBoundingClientRect().top + READING_LINE));
     update();
     let frame = 0;
     const onScroll = () => {
@@ -93,15 +85,50 @@ export function RenderedMarkdown(props: {
         })
       }
     >
-      {frontMatter !== null && (
+      {split.frontMatter !== null && (
         <details className="front-matter">
           <summary>Front matter</summary>
           <pre>
-            <code>{frontMatter}</code>
+            <code>{split.frontMatter}</code>
           </pre>
         </details>
       )}
-      <div ref={body} dangerouslySetInnerHTML={{ __html: html }} />
+      <div ref={body} data-rendered={rendered ? "" : undefined} />
     </div>
   );
 }
+
+/** Identifier → first element with it, inside `root`. */
+function idIndex(root: Element | null): Map<string, Element> {
+  const map = new Map<string, Element>();
+  for (const el of root?.querySelectorAll("[id]") ?? []) if (!map.has(el.id)) map.set(el.id, el);
+  return map;
+}
+
+/**
+ * Index of the last heading whose top is at or above `line`, or 0. Only the
+ * headings of the part at the line are measured: parts out of sight are not
+ * laid out, and the order of parts gives the rest.
+ */
+function currentHeading(headings: Array<Element | undefined>, line: number): number {
+  const partOf = (h: Element | undefined) => h?.closest(".rendered-part") ?? null;
+  let index = 0;
+  let reached: Element | null = null;
+  let passed = false;
+  headings.forEach((h, i) => {
+    if (!h || passed) return;
+    const part = partOf(h);
+    if (part && part !== reached) {
+      if (part.getBoundingClientRect().top > line) {
+        passed = true;
+        return;
+      }
+      reached = part;
+    }
+    if (part && part.getBoundingClientRect().bottom <= line) index = i;
+    else if (h.getBoundingClientRect().top <= line) index = i;
+    else passed = true;
+  });
+  return index;
+}
+

@@ -4,7 +4,7 @@ import { setHostBridge } from "../../platform";
 import { followLink, linkAction } from "./documentLinks";
 import { splitFrontMatter } from "./frontMatter";
 import { headingOutline } from "./headingOutline";
-import { renderMarkdown } from "./renderMarkdown";
+import { MarkdownParts, PART_CHARS, renderMarkdown, segmentMarkdown } from "./renderMarkdown";
 import { createSlugger, slugify } from "./slugger";
 
 describe("front matter", () => {
@@ -128,6 +128,38 @@ describe("renderMarkdown", () => {
       "C:%5Cnotes%5Cb.md",
       "D:/c.md",
     ]);
+  });
+
+  it("renders a long document in parts, read piece by piece, as the whole text at once", () => {
+    setHostBridge({ label: "main", invoke: vi.fn(), listen: vi.fn() });
+    const section = (i: number) =>
+      `## Usage\n\nSee [the notes][notes] and ![p](img/${i}.png).\n\n| a | b |\n|:--|--:|\n| ${i} | x |\n\n` +
+      "```py\nx = 1\n\n# not a heading\n```\n\n- one\n\n- two\n\n  more of two\n\n" +
+      "Words and more words. ".repeat(40) + "\n\n";
+    const text = Array.from({ length: 60 }, (_, i) => section(i)).join("") + "[notes]: ../notes.md\n";
+    const parts = new MarkdownParts(text, "/home/u/doc");
+    expect(parts.count).toBeGreaterThan(text.length / PART_CHARS - 1);
+    const pieces: string[] = [];
+    while (!parts.done) pieces.push(parts.next());
+    expect(pieces).toHaveLength(parts.count);
+
+    const atOnce = new MarkdownParts(text, "/home/u/doc", Infinity);
+    expect(atOnce.count).toBe(1);
+    expect(pieces.join("")).toBe(atOnce.next());
+    // identifiers count on across parts; a definition at the end serves every part
+    expect(pieces.join("")).toContain('id="usage-59"');
+    expect(pieces[0]).toContain('href="../notes.md"');
+  });
+
+  it.each([
+    ["a heading line", "para\n# A\ntext\n", ["para\n", "# A\ntext\n"]],
+    ["a new block after a blank line", "para\n\nnext\n", ["para\n\n", "next\n"]],
+    ["no list item", "- a\n\n- b\n", ["- a\n\n- b\n"]],
+    ["no indented line", "- a\n\n  b\n", ["- a\n\n  b\n"]],
+    ["nothing in a fence", "```\nx\n\n# y\n```\n# z\n", ["```\nx\n\n# y\n```\n", "# z\n"]],
+    ["nothing in raw HTML", "<pre>\nx\n\ny\n</pre>\n\nz\n", ["<pre>\nx\n\ny\n</pre>\n\n", "z\n"]],
+  ])("cuts the source at %s", (_, text, pieces) => {
+    expect(segmentMarkdown(text, 1)).toEqual(pieces);
   });
 
   it("leaves no folder behind for a later rendering", () => {

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 
-import { useCodeBlockColouring, useScheme } from "../../highlight";
+import { useScheme } from "../../highlight";
 import { followLink } from "../markdown/documentLinks";
 import { headingOutline, type HeadingEntry } from "../markdown/headingOutline";
 import { findById } from "../markdown/RenderedMarkdown";
@@ -12,13 +12,14 @@ import { dirname } from "../services/paths";
 import { FailureView, LoadStateView } from "../services/ViewerMessages";
 import { ViewerToolbar } from "../services/ViewerToolbar";
 import type { DocumentRecord, ViewerProps } from "../types";
-import { readNotebook, type Notebook } from "./readNotebook";
+import { useRenderedParts } from "../markdown/renderedParts";
+import { NotebookParts } from "./readNotebook";
 import "../markdown/markdown.css";
 import "./notebook.css";
 
 const HEADINGS = ".notebook-markdown :is(h1, h2, h3)";
 
-type Reading = { ok: true; notebook: Notebook } | { ok: false; message: string };
+type Reading = { ok: true; cells: number; kernel: string } | { ok: false; message: string };
 
 export function NotebookView({ doc, onOpenPath }: ViewerProps) {
   const load = useTextLoader(doc);
@@ -48,23 +49,21 @@ function NotebookPage(props: {
   const folder = dirname(doc.path);
   const reading = useMemo<Reading>(() => {
     try {
-      return { ok: true, notebook: readNotebook(text, folder) };
+      const parts = new NotebookParts(text, folder);
+      return { ok: true, cells: parts.cells, kernel: parts.kernel };
     } catch (error) {
       const message = error instanceof Error ? error.message : String(error);
       return { ok: false, message: `This notebook could not be read. ${message}` };
     }
   }, [text, folder]);
-  const notebook = reading.ok ? reading.notebook : null;
-  useStatistics(doc, notebook ? [countLabel(notebook.cells, "cell"), notebook.kernel] : []);
+  useStatistics(doc, reading.ok ? [countLabel(reading.cells, "cell"), reading.kernel] : []);
 
   const block = useRef<HTMLDivElement>(null);
-  const html = notebook?.html ?? "";
-  useCodeBlockColouring(block, html, useScheme());
-
   const [entries, setEntries] = useState<HeadingEntry[]>([]);
-  useEffect(() => {
-    setEntries(block.current ? headingOutline(block.current, HEADINGS) : []);
-  }, [html]);
+  const parts = useCallback(() => new NotebookParts(text, folder), [text, folder]);
+  useRenderedParts(block, parts, useScheme(), () =>
+    setEntries(block.current ? headingOutline(block.current, HEADINGS) : []),
+  );
   const go = useCallback((entry: { target: string }) => {
     findById(block.current, entry.target)?.scrollIntoView();
   }, []);
@@ -86,7 +85,6 @@ function NotebookPage(props: {
           onOpenPath,
         })
       }
-      dangerouslySetInnerHTML={{ __html: html }}
     />
   );
 }

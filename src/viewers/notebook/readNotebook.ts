@@ -3,6 +3,7 @@
 
 import { assetUrl } from "../../platform";
 import { renderMarkdown } from "../markdown/renderMarkdown";
+import type { PartSource } from "../markdown/renderedParts";
 import { createSanitizer } from "../markdown/sanitizer";
 
 export interface Notebook {
@@ -161,21 +162,66 @@ function renderCell(cell: Json, language: string, folder: string): string {
   return html + "</section>";
 }
 
+/** Cells per part of a long notebook. */
+export const PART_CELLS = 40;
+
+/**
+ * A notebook read for showing a part at a time: the JSON is read at once,
+ * the cells are rendered and sanitised by `next`, `PART_CELLS` at a time.
+ * Throws with the parser's or reader's message.
+ */
+export class NotebookParts implements PartSource {
+  readonly cells: number;
+  readonly kernel: string;
+  private readonly list: Json[];
+  private readonly language: string;
+  private at = 0;
+
+  constructor(
+    text: string,
+    private readonly folder: string,
+  ) {
+    const top: Json = JSON.parse(text);
+    if (!isObject(top)) throw new Error("The file is not a notebook.");
+    this.list = Array.isArray(top.cells)
+      ? top.cells
+      : list(top.worksheets).flatMap((sheet) => list(field(sheet, "cells")));
+    const metadata = field(top, "metadata");
+    const kernelspec = field(metadata, "kernelspec");
+    this.language = (
+      str(field(field(metadata, "language_info"), "name")) ??
+      str(field(kernelspec, "language")) ??
+      "python"
+    ).toLowerCase();
+    this.kernel = str(field(kernelspec, "display_name")) ?? this.language;
+    this.cells = this.list.length;
+  }
+
+  get count(): number {
+    return Math.max(1, Math.ceil(this.cells / PART_CELLS));
+  }
+
+  get done(): boolean {
+    return this.at >= this.cells;
+  }
+
+  /** The next cells' sanitised markup. */
+  next(): string {
+    const end = Math.min(this.cells, this.at + PART_CELLS);
+    let html = "";
+    for (; this.at < end; this.at++) html += renderCell(this.list[this.at], this.language, this.folder);
+    return sanitizer.sanitize(html);
+  }
+
+  estimate(): string {
+    return `${PART_CELLS * 8}em`;
+  }
+}
+
 /** Reads a notebook; throws with the parser's or reader's message. */
 export function readNotebook(text: string, folder: string): Notebook {
-  const top: Json = JSON.parse(text);
-  if (!isObject(top)) throw new Error("The file is not a notebook.");
-  const cells = Array.isArray(top.cells)
-    ? top.cells
-    : list(top.worksheets).flatMap((sheet) => list(field(sheet, "cells")));
-  const metadata = field(top, "metadata");
-  const kernelspec = field(metadata, "kernelspec");
-  const language = (
-    str(field(field(metadata, "language_info"), "name")) ??
-    str(field(kernelspec, "language")) ??
-    "python"
-  ).toLowerCase();
-  const kernel = str(field(kernelspec, "display_name")) ?? language;
-  const html = cells.map((cell) => renderCell(cell, language, folder)).join("");
-  return { html: sanitizer.sanitize(html), cells: cells.length, kernel };
+  const parts = new NotebookParts(text, folder);
+  let html = "";
+  while (!parts.done) html += parts.next();
+  return { html, cells: parts.cells, kernel: parts.kernel };
 }

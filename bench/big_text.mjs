@@ -1,0 +1,141 @@
+// Opening large texts in the real program: a 42 MB log, a 50,000-line
+// Python file, a 0.5 MB Markdown guide and a big notebook. For each it prints
+// the time to read the text through the bridge, the time from the open
+// request to the first screen, the longest gap between two drawn frames until
+// the document is done (coloured, counted) plus one second, and the program's
+// memory above the empty window.
+// Run after building: node bench/big_text.mjs [log|py|md|ipynb ...]
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+
+import { startApp } from "../e2e/lib/app.mjs";
+import { makeLog, makeMarkdownGuide, makeNotebook, makePython, programMemory } from "../e2e/lib/big_documents.mjs";
+
+// first: the first screen is drawn; done: the document is complete.
+const CASES = {
+  log: {
+    name: "big.log",
+    make: () => makeLog(400_000),
+    first: `return !!document.querySelector(".plain code") && document.querySelector(".plain").getBoundingClientRect().height > 0`,
+    done: `return /line/.test(document.querySelector(".statusbar-info")?.textContent ?? "")`,
+  },
+  py: {
+    name: "big.py",
+    make: () => makePython(50_000),
+    first: `return !!document.querySelector(".code-view .code-line")`,
+    done: `const last = document.querySelector(".code-view .code-line:last-child .code-src");
+      return !!last && !!last.querySelector("span[style]") &&
+        /line/.test(document.querySelector(".statusbar-info")?.textContent ?? "")`,
+  },
+  md: {
+    name: "guide.md",
+    make: () => makeMarkdownGuide(512 * 1024),
+    first: `return !!document.querySelector(".markdown h1")`,
+    done: `const codes = document.querySelectorAll(".markdown pre > code");
+      return codes.length > 0 && !!codes[codes.length - 1].querySelector("span[style]")`,
+  },
+  ipynb: {
+    name: "big.ipynb",
+    make: () => makeNotebook(3000),
+    first: `return !!document.querySelector(".notebook .notebook-cell")`,
+    done: `const codes = document.querySelectorAll(".notebook pre > code");
+      return codes.length > 0 && !!codes[codes.length - 1].querySelector("span[style]")`,
+  },
+};
+
+/** Times `read_text` of the path through the bridge. */
+const BRIDGE = `
+const [path, done] = arguments;
+const start = performance.now();
+window.__QUILLFERN__.invoke("read_text", { path }).then(
+  (text) => done({ ms: performance.now() - start, length: text.length }),
+  (error) => done({ error: String(error) }));
+`;
+
+/**
+ * Opens the path in the main window and keeps measuring in the page: the
+ * time to the first screen, to done, and the longest gap between frames
+ * until one second after done. The answer appears in window.__bench.
+ */
+const OPEN = (first, done) => `
+const [path] = arguments;
+const isFirst = () => { ${first} };
+const isDone = () => { ${done} };
+const start = performance.now();
+let last = start, gap = 0, firstAt = -1, doneAt = -1;
+window.__bench = null;
+window.__QUILLFERN__.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
+const frame = () => {
+  const now = performance.now();
+  gap = Math.max(gap, now - last);
+  last = now;
+  try {
+    if (firstAt < 0 && isFirst()) firstAt = now - start;
+    if (firstAt >= 0 && doneAt < 0 && isDone()) doneAt = now - start;
+  } catch {}
+  if (doneAt >= 0 && now - start > doneAt + 1000) { window.__bench = { firstAt, doneAt, gap }; return; }
+  if (now - start > LIMIT_MS) { window.__bench = { firstAt, doneAt, gap, timedOut: true }; return; }
+  requestAnimationFrame(frame);
+};
+requestAnimationFrame(frame);
+return true;
+`.replace("LIMIT_MS", String(LIMIT_MS));
+
+/** Waits for the page's answer; a page frozen past the driver's patience is asked again. */
+async function result(app) {
+  const end = Date.now() + LIMIT_MS + 600_000;
+  while (Date.now() < end) {
+    try {
+      const answer = await app.execute("return window.__bench");
+      if (answer) return answer;
+    } catch {
+      // the window did not answer in time
+    }
+    await sleep(500);
+  }
+  return { firstAt: -1, doneAt: -1, gap: -1, timedOut: true };
+}
+
+/** The longest a document may take to be done. */
+const LIMIT_MS = 240_000;
+const mb = (bytes) => (bytes / 1048576).toFixed(1);
+const chosen = process.argv.slice(2).length > 0 ? process.argv.slice(2) : Object.keys(CASES);
+const folder = mkdtempSync(join(tmpdir(), "quillfern-bench-"));
+try {
+  for (const key of chosen) {
+    const kind = CASES[key];
+    // A fresh program per document, so memory counts from an empty window.
+    const app = await startApp();
+    try {
+      await app.session.setTimeouts({ script: 180000 });
+      await measure(app, kind);
+    } finally {
+      await app.close();
+    }
+  }
+} finally {
+  rmSync(folder, { recursive: true, force: true });
+}
+
+async function measure(app, kind) {
+  const file = join(folder, kind.name);
+  const text = kind.make();
+  writeFileSync(file, text);
+  await sleep(1500);
+  const empty = programMemory(app);
+  const bridge = await app.executeAsync(BRIDGE, [file]);
+  if (bridge.error) throw new Error(`read_text failed: ${bridge.error}`);
+  await app.execute(OPEN(kind.first, kind.done), [file]);
+  const open = await result(app);
+  const memory = programMemory(app);
+  const size = Buffer.byteLength(text);
+  console.log(
+    `${kind.name} (${mb(size)} MB, ${text.split("\n").length - 1} lines): ` +
+      `bridge ${Math.round(bridge.ms)} ms, first screen ${Math.round(open.firstAt)} ms, ` +
+      `done ${Math.round(open.doneAt)} ms, longest frame gap ${Math.round(open.gap)} ms, ` +
+      `memory +${mb(memory - empty)} MB (${((memory - empty) / size).toFixed(1)} × file)` +
+      (open.timedOut ? " [timed out]" : ""),
+  );
+}

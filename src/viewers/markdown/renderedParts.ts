@@ -1,0 +1,96 @@
+// Putting a long rendered document into the page a part at a time.
+
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
+
+import { colourCodeBlocks, type Scheme } from "../../highlight";
+import { nextTask } from "../text/progressive";
+
+/** A document that renders in parts. */
+export interface PartSource {
+  readonly count: number;
+  readonly done: boolean;
+  /** The next part's sanitised markup. */
+  next(): string;
+  /** A guess of the height of part `i`, as a CSS length. */
+  estimate(i: number): string;
+}
+
+/** Time a task may spend putting parts in. */
+const TASK_BUDGET_MS = 12;
+
+/**
+ * Renders the parts of `makeParts()` into `ref`: the first at once, the
+ * others in later tasks, each in a block of class `rendered-part` that the
+ * web view lays out only when in sight (a document of one part goes in
+ * directly). Colours each part's code blocks as it goes in, everything again
+ * when the scheme changes, and calls `onDone` once every part is in. Starts
+ * again when `makeParts` changes. Answers whether every part is in.
+ */
+export function useRenderedParts(
+  ref: RefObject<HTMLElement | null>,
+  makeParts: () => PartSource,
+  scheme: Scheme,
+  onDone: () => void,
+): boolean {
+  const [doneRun, setDoneRun] = useState(-1);
+  const schemeNow = useRef(scheme);
+  schemeNow.current = scheme;
+  const finished = useRef(onDone);
+  finished.current = onDone;
+  const run = useRef(0);
+
+  useLayoutEffect(() => {
+    const container = ref.current;
+    if (!container) return;
+    const mine = ++run.current;
+    const live = () => run.current === mine;
+    const parts = makeParts();
+    container.replaceChildren();
+    let index = 0;
+    const putNext = () => {
+      const html = parts.next();
+      let target: HTMLElement = container;
+      if (parts.count === 1) {
+        container.innerHTML = html;
+      } else {
+        target = document.createElement("div");
+        target.className = "rendered-part";
+        target.style.setProperty("--part-height", parts.estimate(index));
+        target.innerHTML = html;
+        container.append(target);
+      }
+      index++;
+      void colourCodeBlocks(target, schemeNow.current, live);
+    };
+    const finish = () => {
+      setDoneRun(mine);
+      finished.current();
+    };
+    putNext();
+    if (parts.done) finish();
+    else
+      void (async () => {
+        while (live() && !parts.done) {
+          await nextTask();
+          const until = performance.now() + TASK_BUDGET_MS;
+          while (live() && !parts.done && performance.now() < until) putNext();
+        }
+        if (live()) finish();
+      })();
+    return () => {
+      run.current++;
+    };
+  }, [ref, makeParts]);
+
+  // A new scheme colours every block again.
+  const coloured = useRef(scheme);
+  useEffect(() => {
+    const container = ref.current;
+    if (!container || coloured.current === scheme) return;
+    coloured.current = scheme;
+    const mine = run.current;
+    void colourCodeBlocks(container, scheme, () => run.current === mine);
+  }, [ref, scheme]);
+
+  return doneRun === run.current;
+}

@@ -1,0 +1,35 @@
+import { describe, expect, it } from "vitest";
+
+import { chunkRanges, pieceLines, splitChunks } from "./chunks";
+
+describe("blocks of lines", () => {
+  it.each([
+    ["", 2, [""]],
+    ["a", 2, ["a"]],
+    ["a\n", 2, ["a\n"]],
+    ["a\nb\n", 2, ["a\nb\n"]],
+    ["a\nb\nc", 2, ["a\nb\n", "c"]],
+    ["a\nb\nc\nd\n", 2, ["a\nb\n", "c\nd\n"]],
+    ["a\r\nb\r\nc\r\n", 2, ["a\r\nb\r\n", "c\r\n"]],
+    ["\n\n\n\n\n", 2, ["\n\n", "\n\n", "\n"]],
+  ])("cuts %j after every %i-th line feed", (text, size, pieces) => {
+    expect(splitChunks(text, size)).toEqual(pieces);
+  });
+
+  it("gives the text back whole and counts every line once", () => {
+    const text = Array.from({ length: 4321 }, (_, i) => `line ${i}`).join("\n");
+    const pieces = splitChunks(text);
+    expect(pieces).toHaveLength(3);
+    expect(pieces.join("")).toBe(text);
+    expect(pieces.map(pieceLines)).toEqual([2000, 2000, 321]);
+  });
+
+  it.each([
+    [0, []],
+    [1, [[0, 1]]],
+    [2000, [[0, 2000]]],
+    [4001, [[0, 2000], [2000, 4000], [4000, 4001]]],
+  ])("splits %i lines into ranges", (count, ranges) => {
+    expect(chunkRanges(count)).toEqual(ranges);
+  });
+});

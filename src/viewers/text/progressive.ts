@@ -1,0 +1,45 @@
+// Giving the window a turn between pieces of long work.
+
+import { useEffect, useState } from "react";
+
+/**
+ * Resolves in a new task, so the window can draw and answer input first
+ * (awaiting a resolved promise would continue in the same task).
+ */
+export function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof MessageChannel === "undefined") {
+      setTimeout(resolve, 0);
+      return;
+    }
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+/**
+ * How many of `total` items to show: `first` at once, then `step` more in
+ * each following task until all show. Starts again when `key` changes.
+ */
+export function useProgressive(key: unknown, total: number, first: number, step: number): number {
+  const [shown, setShown] = useState({ key, n: Math.min(total, first) });
+  const current = shown.key === key ? shown.n : Math.min(total, first);
+  if (shown.key !== key) setShown({ key, n: current });
+
+  useEffect(() => {
+    if (current >= total) return;
+    let live = true;
+    void nextTask().then(() => {
+      if (live) setShown({ key, n: Math.min(total, current + step) });
+    });
+    return () => {
+      live = false;
+    };
+  }, [key, current, total, step]);
+
+  return current;
+}
