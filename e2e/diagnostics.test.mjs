@@ -63,6 +63,7 @@ before(async () => {
   app = await startApp({
     documents: [documentPath],
     env: { QUILLFERN_SETTINGS: settings, XDG_DATA_HOME: dataHome },
+    usageStats: true,
   });
   await app.ready();
 });

@@ -38,14 +38,27 @@ bridge.invoke(cmd, args).then(
  * @param {object} [options]
  * @param {string[]} [options.documents] paths passed on the command line
  * @param {Record<string,string>} [options.env] extra environment
+ * @param {boolean} [options.usageStats] leave usage statistics as a new
+ *   installation has them (else they start answered and off)
  */
-export async function startApp({ documents = [], env = {} } = {}) {
+export async function startApp({ documents = [], env = {}, usageStats = false } = {}) {
   if (!existsSync(programPath)) throw new Error(`No program at ${programPath}; build it first`);
   const root = mkdtempSync(join(tmpdir(), "quillfern-e2e-"));
   const dataHome = join(root, "data");
   const tmpDir = join(root, "tmp");
   mkdirSync(dataHome, { recursive: true });
   mkdirSync(tmpDir, { recursive: true });
+  // Usage statistics answered and off unless the test asks for them: no
+  // notice over the panes and nothing sent.
+  if (!usageStats) {
+    const appData = join(env.XDG_DATA_HOME ?? dataHome, "com.corvalent.quillfern");
+    const state = join(appData, "telemetry.json");
+    if (!existsSync(state)) {
+      mkdirSync(appData, { recursive: true });
+      const off = { id: null, on: false, notice_seen: true, existing: false, opened_on: null };
+      writeFileSync(state, JSON.stringify(off, null, 2));
+    }
+  }
 
   // The driver starts the program itself; this wrapper records its exit code.
   const exitFile = join(root, "exit-code");
