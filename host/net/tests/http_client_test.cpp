@@ -135,6 +135,23 @@ TEST(http_client, loopback_never_goes_through_a_proxy) {
   ASSERT_TRUE(answer.ok()) << answer.error();
 }
 
+TEST(http_client, https_goes_through_the_proxy_named_in_the_environment) {
+  loopback_server proxy([](const recorded_request &) {
+    canned_response r;
+    r.status = 403;
+    r.reason = "Forbidden";
+    return r;
+  });
+  ::setenv("https_proxy", proxy.base().c_str(), 1);
+  auto answer = net::get("https://analytics.quillfern.invalid/capture/", 5s);
+  ::unsetenv("https_proxy");
+  EXPECT_FALSE(answer.ok());
+  auto seen = proxy.requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "CONNECT");
+  EXPECT_EQ(seen[0].target, "analytics.quillfern.invalid:443");
+}
+
 TEST(http_client, a_closed_port_is_a_connection_failure) {
   int port;
   {
