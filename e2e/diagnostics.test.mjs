@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { basename, join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { startApp } from "./lib/app.mjs";
@@ -13,6 +13,10 @@ const root = mkdtempSync(join(tmpdir(), "quillfern-diagnostics-"));
 const dataHome = join(root, "data");
 const appData = join(dataHome, "com.corvalent.quillfern");
 const documentPath = join(root, "Quarterly notes.txt");
+// The home folder is scrubbed when its last part is longer than 2 bytes;
+// otherwise the path goes as a whole.
+const home = process.env.HOME;
+const homeScrubbed = !!home && basename(home.replace(/\/+$/, "")).length > 2;
 
 /** Every event body the analytics server received, in arrival order. */
 const events = [];
@@ -52,7 +56,7 @@ before(async () => {
   writeFileSync(
     join(appData, "crash.json"),
     JSON.stringify({
-      message: `could not go on in ${process.env.HOME}/private`,
+      message: `could not go on in ${home ?? "/nowhere"}/private`,
       location: "host/lib/app.cpp:10:0",
       thread: "main",
       backtrace: "   0: quillfern::run_app(int, char**)\n             at host/lib/app.cpp:10:0\n",
@@ -103,7 +107,10 @@ test("a new installation shows the notice and sends the start, the document and 
     () => named("$exception").find((e) => e.properties.crashed_version === "0.2.0"),
     "the crash report",
   );
-  assert.equal(crash.properties.$exception_list[0].value, "could not go on in <home>/private");
+  assert.equal(
+    crash.properties.$exception_list[0].value,
+    homeScrubbed ? "could not go on in <home>/private" : "could not go on in <path>",
+  );
   assert.equal(crash.properties.panic_location, "host/lib/app.cpp:10:0");
   assert.equal(crash.properties.$exception_list[0].stacktrace.frames[0].in_app, true);
   assert.equal(existsSync(join(appData, "crash.json")), false);
