@@ -128,6 +128,18 @@ describe("media position memory", () => {
     }
   });
 
+  it("follows a duration the web view learns after the metadata", () => {
+    show(<AudioView doc={song(7)} zoom={1} onOpenPath={() => {}} />);
+    const el = audio();
+    loaded(el, Infinity);
+    expect(screen.getByText("WAV")).toBeTruthy();
+    Object.defineProperty(el, "duration", { value: 125.4, configurable: true });
+    act(() => void fireEvent.durationChange(el));
+    expect(screen.getByText("WAV · 2:05")).toBeTruthy();
+    expect(lines.at(-1)).toEqual(["2:05"]);
+    clearViewState("/m/song.wav");
+  });
+
   it("reports a video's duration and size once its metadata is in", () => {
     const clip = { ...song(), path: "/m/clip.webm", name: "clip.webm", ext: "webm" };
     vi.stubGlobal(

@@ -50,6 +50,15 @@ export function useMediaPlayback(doc: DocumentRecord) {
     });
   }, []);
 
+  // The web view may learn the length later (or better) than the metadata.
+  const durationChanged = useCallback((el: HTMLMediaElement) => {
+    setFacts((old) =>
+      old && old.src === current.current.src && old.facts.duration !== el.duration
+        ? { src: old.src, facts: { ...old.facts, duration: el.duration } }
+        : old,
+    );
+  }, []);
+
   const failure = useCallback(() => setFailed(current.current.src), []);
 
   // The element starts loading while React is still rendering; what it
@@ -65,6 +74,7 @@ export function useMediaPlayback(doc: DocumentRecord) {
 
   const handlers = {
     onLoadedMetadata: (e: MediaEvent) => metadata(e.currentTarget),
+    onDurationChange: (e: MediaEvent) => durationChanged(e.currentTarget),
     onPause: (e: MediaEvent) => remember(e.currentTarget),
     onSeeked: (e: MediaEvent) => remember(e.currentTarget),
     onTimeUpdate(e: MediaEvent) {
