@@ -181,6 +181,8 @@ TEST(crash_send, sends_a_waiting_report_once_and_scrubs_the_message) {
   crash::send_pending_crash_from(path, *s.svc);
   if (old_home)
     ::setenv("HOME", saved_home.c_str(), 1);
+  else
+    ::unsetenv("HOME");
   EXPECT_FALSE(std::filesystem::exists(path));
   auto sent = s.exceptions();
   ASSERT_EQ(sent.size(), 1u);
