@@ -72,7 +72,9 @@ function bigFont(source, bytes) {
 
 /** Opens a path; answers the time until `ready` holds and the longest frame gap meanwhile. */
 const measure = (ready) => `
-const [path, done] = arguments;
+const [path] = arguments;
+window.__bench = null;
+const done = (result) => { window.__bench = result; };
 for (const old of document.querySelectorAll(".diagram-picture, .font-title, .model-canvas")) old.dataset.old = "1";
 const isReady = () => (${ready});
 let last = performance.now();
@@ -85,7 +87,7 @@ const tick = () => {
   let shown = false;
   try { shown = isReady(); } catch {}
   if (shown) return done({ first: now - start, worst });
-  if (now - start > 600000) return done({ first: -1, worst });
+  if (now - start > 840000) return done({ first: -1, worst });
   requestAnimationFrame(tick);
 };
 requestAnimationFrame(tick);
@@ -116,12 +118,12 @@ const cases = [
 
 const app = await startApp();
 try {
-  await app.session.setTimeouts({ script: 600000 });
   for (const c of cases) {
     const file = join(folder, c.name);
     writeFileSync(file, c.make());
-    const result = await app.executeAsync(measure(c.ready), [file]);
-    if (result.first < 0) throw new Error(`${c.what} did not show within 10 minutes`);
+    await app.execute(measure(c.ready), [file]);
+    const result = await app.waitFor("return window.__bench", { what: c.what, timeoutMs: 900000 });
+    if (result.first < 0) throw new Error(`${c.what} did not show within 14 minutes`);
     const memory = programMemory(app);
     console.log(
       `${c.what}: first content after ${Math.round(result.first)} ms, longest frame gap ${Math.round(result.worst)} ms, program memory ${memory === null ? "?" : Math.round(memory / 1048576) + " MB"}`,

@@ -203,9 +203,10 @@ test("an STL cube shows in WebGL with its triangle count", async () => {
   assert.equal(await waitFor(`${STATUS.replace("return ", "const s = ")}; return s.includes("triangle") && s`), "12 triangles");
   assert.equal(await app.execute(`return !!document.querySelector(".model-stage canvas.model-canvas")`), true);
   assert.equal(await app.execute(`return document.querySelector('[aria-label="Reset view"]').disabled`), false);
+  await look("stl");
   await app.execute(`document.querySelector('[aria-label="Show wireframe"]').click()`);
   await waitFor(`return document.querySelector('[aria-label="Show solid"]')?.getAttribute("aria-pressed") === "true"`);
-  await look("stl");
+  await look("stl-wireframe");
 });
 
 test("models: a point cloud, a glTF with a side buffer and a remote texture, an OBJ without shapes", async () => {

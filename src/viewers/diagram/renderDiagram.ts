@@ -24,5 +24,6 @@ async function svgText(text: string, ext: string): Promise<string> {
 
 /** Draws the text as a diagram of the extension's kind. */
 export async function renderDiagram(text: string, ext: string): Promise<DiagramImage> {
-  return svgPicture(await svgText(text, ext));
+  const svg = await svgText(text, ext);
+  return svgPicture(svg);
 }

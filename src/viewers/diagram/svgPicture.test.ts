@@ -13,23 +13,29 @@ describe("svgPicture", () => {
     ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10" width="30" height="20"/>', 30, 20],
     ['<svg xmlns="http://www.w3.org/2000/svg"/>', 800, 600],
     ['<svg xmlns="http://www.w3.org/2000/svg" width="100%" style="max-width: 10px"/>', 800, 600],
-  ])("%s is %d × %d", (svg, width, height) => {
-    const picture = svgPicture(svg);
+  ])("%s is %d × %d", async (svg, width, height) => {
+    const picture = await svgPicture(svg);
     expect([picture.width, picture.height]).toEqual([width, height]);
     const root = new DOMParser().parseFromString(decode(picture.url), "image/svg+xml").documentElement;
     expect([root.getAttribute("width"), root.getAttribute("height"), root.getAttribute("style")]).toEqual([String(width), String(height), null]);
   });
 
-  it("keeps text other than ASCII and adds a missing namespace", () => {
-    const picture = svgPicture('<svg viewBox="0 0 5 5"><text>Grüße</text></svg>');
+  it("keeps text other than ASCII and adds a missing namespace", async () => {
+    const picture = await svgPicture('<svg viewBox="0 0 5 5"><text>Grüße</text></svg>');
     expect(picture.url.startsWith("data:image/svg+xml;base64,")).toBe(true);
     const text = decode(picture.url);
     expect(text).toContain("Grüße");
     expect(text).toContain('xmlns="http://www.w3.org/2000/svg"');
   });
 
-  it.each(["", "<html/>", "<svg"])("answers that %j came out empty", (svg) => {
-    expect(() => svgPicture(svg)).toThrow("The diagram came out empty.");
+  it.each(["", "<html/>", "<svg"])("answers that %j came out empty", async (svg) => {
+    await expect(svgPicture(svg)).rejects.toThrow("The diagram came out empty.");
+  });
+
+  it("encodes a big picture through the web view's reader the same way", async () => {
+    const label = "Grüße ".repeat(60000);
+    const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 5 5"><text>${label}</text></svg>`;
+    expect(decode((await svgPicture(svg)).url)).toContain(label);
   });
 });
 

@@ -28,6 +28,24 @@ function base64(bytes: Uint8Array): string {
   return btoa(chunks.join(""));
 }
 
+const DATA_URL = "data:image/svg+xml;base64,";
+
+/** The data URL of SVG text; a big text is encoded by the web view away from the window's thread. */
+export function dataUrl(text: string): Promise<string> {
+  if (text.length < 256 * 1024 || typeof FileReader === "undefined") {
+    return Promise.resolve(DATA_URL + base64(new TextEncoder().encode(text)));
+  }
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => {
+      const url = String(reader.result);
+      resolve(DATA_URL + url.slice(url.indexOf(",") + 1));
+    };
+    reader.onerror = () => reject(reader.error ?? new Error("The diagram could not be encoded."));
+    reader.readAsDataURL(new Blob([text], { type: "image/svg+xml" }));
+  });
+}
+
 function parseSvg(svg: string): Element {
   const doc = new DOMParser().parseFromString(svg, "image/svg+xml");
   const root = doc.documentElement;
@@ -37,8 +55,11 @@ function parseSvg(svg: string): Element {
   return root;
 }
 
+/** Gives the window a turn before the next big step. */
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 /** Sizes the SVG's root and answers it as a data URL for a picture element. */
-export function svgPicture(svg: string): DiagramImage {
+export async function svgPicture(svg: string): Promise<DiagramImage> {
   let root = parseSvg(svg);
   // Without its namespace declaration the picture would not draw at all.
   if (root.namespaceURI !== SVG_NS) root = parseSvg(svg.replace(/<svg\b/, `<svg xmlns="${SVG_NS}"`));
@@ -46,6 +67,7 @@ export function svgPicture(svg: string): DiagramImage {
   root.setAttribute("width", String(width));
   root.setAttribute("height", String(height));
   root.removeAttribute("style");
+  if (svg.length > 256 * 1024) await nextTask();
   const text = new XMLSerializer().serializeToString(root);
-  return { url: `data:image/svg+xml;base64,${base64(new TextEncoder().encode(text))}`, width, height };
+  return { url: await dataUrl(text), width, height };
 }
