@@ -5,8 +5,9 @@
 // shown, the longest gap between two drawn frames until one second after,
 // and the program's memory above the empty window.
 // Run after building: node bench/slides.mjs [pptx] [odp]
+// With SLIDES_DECK_DIR set, the decks are made there once and kept.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -18,6 +19,8 @@ const SLIDES = 200;
 
 /** Writes the deck with pandoc (and LibreOffice for .odp); answers its path. */
 function makeDeck(folder, kind) {
+  const made = join(folder, `deck.${kind}`);
+  if (existsSync(made)) return made;
   const pictures = join(folder, "pictures");
   mkdirSync(pictures, { recursive: true });
   const base = join(pictures, "base.png");
@@ -43,15 +46,17 @@ const [path, callback] = arguments;
 const start = performance.now();
 let last = start, gap = 0, progressAt = -1, shownAt = -1;
 window.__QUILLFERN__.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
+let phase = "reading", gapPhase = "", gapAt = 0;
 const frame = () => {
   const now = performance.now();
-  gap = Math.max(gap, now - last);
+  if (now - last > gap) (gap = now - last), (gapPhase = phase), (gapAt = now - start);
   last = now;
+  if (progressAt >= 0) phase = shownAt >= 0 ? "shown" : "building";
   if (progressAt < 0 && /Loading slide/.test(document.querySelector(".slides-view")?.textContent ?? "")) progressAt = now - start;
   const root = document.querySelector(".slides-host")?.shadowRoot;
   if (shownAt < 0 && root && root.querySelectorAll("section.slides-frame").length === ${SLIDES}) shownAt = now - start;
-  if (shownAt >= 0 && now - start > shownAt + 1000) return callback({ progressAt, shownAt, gap });
-  if (now - start > 170000) return callback({ progressAt, shownAt, gap, timedOut: true });
+  if (shownAt >= 0 && now - start > shownAt + 1000) return callback({ progressAt, shownAt, gap, gapPhase, gapAt });
+  if (now - start > 170000) return callback({ progressAt, shownAt, gap, gapPhase, gapAt, timedOut: true });
   requestAnimationFrame(frame);
 };
 requestAnimationFrame(frame);
@@ -59,7 +64,8 @@ requestAnimationFrame(frame);
 
 const mb = (bytes) => (bytes / 1048576).toFixed(1);
 const kinds = process.argv.slice(2).length > 0 ? process.argv.slice(2) : ["pptx"];
-const folder = mkdtempSync(join(tmpdir(), "quillfern-bench-slides-"));
+const kept = process.env.SLIDES_DECK_DIR;
+const folder = kept ?? mkdtempSync(join(tmpdir(), "quillfern-bench-slides-"));
 try {
   for (const kind of kinds) {
     const path = makeDeck(join(folder, kind), kind);
@@ -73,7 +79,7 @@ try {
       console.log(
         `${SLIDES}-slide .${kind} with pictures (${mb(statSync(path).size)} MB): ` +
           `progress ${Math.round(open.progressAt)} ms, slides shown ${Math.round(open.shownAt)} ms, ` +
-          `longest frame gap ${Math.round(open.gap)} ms, memory +${mb(memory - empty)} MB` +
+          `longest frame gap ${Math.round(open.gap)} ms (${open.gapPhase}, ending at ${Math.round(open.gapAt)} ms), memory +${mb(memory - empty)} MB` +
           (open.timedOut ? " [timed out]" : ""),
       );
     } finally {
@@ -81,5 +87,5 @@ try {
     }
   }
 } finally {
-  rmSync(folder, { recursive: true, force: true });
+  if (!kept) rmSync(folder, { recursive: true, force: true });
 }

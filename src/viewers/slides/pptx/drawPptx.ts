@@ -141,6 +141,7 @@ function drawPicture(item: ParsedElement): HTMLElement {
   const img = makeElement("img", "slide-picture");
   img.alt = "";
   img.decoding = "async";
+  img.loading = "lazy";
   img.src = item.base64;
   const crop = cropPlacement(item.rect);
   if (crop) {
