@@ -1,5 +1,5 @@
 import { ArrowUp, File, Folder } from "lucide-react";
-import { useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 
 import { Icon, IconButton } from "../../components";
 import { errorText, invoke } from "../../platform";
@@ -11,6 +11,8 @@ import { formatSize } from "../services/paths";
 import { useViewState } from "../services/viewState";
 import type { ViewerProps } from "../types";
 import type { OpenedArchive } from "./archiveClient";
+import { unpackFolder } from "./parse/folderPage";
+import type { FolderRows } from "./parse/folderPage";
 import { parentFolder } from "./parse/folderTree";
 import type { TreeChild } from "./parse/folderTree";
 import { useArchive } from "./useArchive";
@@ -37,10 +39,32 @@ interface BrowserProps extends Pick<ViewerProps, "doc" | "onOpenPath"> {
   archive: OpenedArchive;
 }
 
+/** The rows of the stored folder, or of the top when the archive has no such folder. */
+function useFolder(archive: OpenedArchive, stored: string): { key: string; rows: FolderRows } | null {
+  const [shown, setShown] = useState<{ key: string; rows: FolderRows } | null>(null);
+  useEffect(() => {
+    let current = true;
+    (async () => {
+      let key = stored;
+      let page = await archive.folder(key);
+      if (!page) {
+        key = "";
+        page = await archive.folder(key);
+      }
+      if (current && page) setShown({ key, rows: unpackFolder(page) });
+    })().catch((error: unknown) => console.warn("archive folder:", error));
+    return () => {
+      current = false;
+    };
+  }, [archive, stored]);
+  return shown;
+}
+
 function ArchiveBrowser({ doc, archive, onOpenPath }: BrowserProps) {
-  const { tree, files, bytes, hasTimes } = archive.summary;
+  const { files, bytes, hasTimes } = archive;
   const [stored, setFolder] = useViewState(doc, "folder", "");
-  const folder = tree.has(stored) ? stored : "";
+  const shown = useFolder(archive, stored);
+  const folder = shown?.key ?? "";
   const [busy, setBusy] = useState<string | null>(null);
   const [problem, setProblem] = useState<string | null>(null);
 
@@ -64,8 +88,7 @@ function ArchiveBrowser({ doc, archive, onOpenPath }: BrowserProps) {
   };
 
   const parts = folder === "" ? [] : folder.split("/");
-  const children = tree.get(folder) ?? [];
-  const empty = (tree.get("")?.length ?? 0) === 0;
+  const rows = shown?.rows ?? null;
 
   return (
     <div className="archive">
@@ -111,10 +134,12 @@ function ArchiveBrowser({ doc, archive, onOpenPath }: BrowserProps) {
           {problem}
         </p>
       )}
-      {children.length === 0 ? (
-        <p className="archive-empty">{empty ? "This archive is empty." : "This folder is empty."}</p>
+      {rows === null ? (
+        <div className="archive-list" />
+      ) : rows.count === 0 ? (
+        <p className="archive-empty">{archive.empty ? "This archive is empty." : "This folder is empty."}</p>
       ) : (
-        <EntryTable key={folder} rows={children} hasTimes={hasTimes} busy={busy} onChoose={open} />
+        <EntryTable key={folder} rows={rows} hasTimes={hasTimes} busy={busy} onChoose={open} />
       )}
       <p className="archive-footer">{archive.kind}. Click a file to open it.</p>
     </div>
@@ -122,7 +147,7 @@ function ArchiveBrowser({ doc, archive, onOpenPath }: BrowserProps) {
 }
 
 interface TableProps {
-  rows: readonly TreeChild[];
+  rows: FolderRows;
   hasTimes: boolean;
   busy: string | null;
   onChoose: (child: TreeChild) => void;
@@ -148,7 +173,9 @@ function EntryTable({ rows, hasTimes, busy, onChoose }: TableProps) {
   }, []);
 
   const first = Math.max(0, Math.floor(span.top / ROW) - SPARE);
-  const last = Math.min(rows.length, Math.ceil((span.top + span.height) / ROW) + SPARE);
+  const last = Math.min(rows.count, Math.ceil((span.top + span.height) / ROW) + SPARE);
+  const drawn: TreeChild[] = [];
+  for (let i = first; i < last; i++) drawn.push(rows.row(i));
   const columns = hasTimes ? 3 : 2;
 
   return (
@@ -169,7 +196,7 @@ function EntryTable({ rows, hasTimes, busy, onChoose }: TableProps) {
               <td colSpan={columns} />
             </tr>
           )}
-          {rows.slice(first, last).map((child) => (
+          {drawn.map((child) => (
             <tr key={child.path} aria-busy={busy === child.path || undefined}>
               <td className="archive-name">
                 <button
@@ -187,8 +214,8 @@ function EntryTable({ rows, hasTimes, busy, onChoose }: TableProps) {
               {hasTimes && <td className="archive-time">{child.modified ? timeFormat.format(child.modified) : ""}</td>}
             </tr>
           ))}
-          {last < rows.length && (
-            <tr aria-hidden="true" style={{ height: (rows.length - last) * ROW }}>
+          {last < rows.count && (
+            <tr aria-hidden="true" style={{ height: (rows.count - last) * ROW }}>
               <td colSpan={columns} />
             </tr>
           )}

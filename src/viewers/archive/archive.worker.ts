@@ -1,13 +1,11 @@
-// Lists and reads one archive away from the window's thread. The bytes stay
-// here; the window asks for one entry at a time.
+// Lists and reads one archive away from the window's thread. The bytes and
+// the tree stay here; the window asks for one folder or entry at a time.
 
+import { ArchiveSession } from "./archiveSession";
 import { Commands } from "./messages";
 import type { ArchiveRequest, ArchiveResponse } from "./messages";
-import { buildTree } from "./parse/folderTree";
-import { openArchive } from "./parse/openArchive";
-import type { ArchiveListing } from "./parse/openArchive";
 
-let listing: ArchiveListing | null = null;
+let session: ArchiveSession | null = null;
 
 const reply = (answer: ArchiveResponse, transfer: Transferable[] = []) =>
   (self as unknown as Worker).postMessage(answer, transfer);
@@ -16,11 +14,16 @@ self.onmessage = (event: MessageEvent<ArchiveRequest>) => {
   const request = event.data;
   try {
     if (request.command === Commands.Open) {
-      listing = openArchive(new Uint8Array(request.bytes), request.extension, request.name);
-      reply({ id: request.id, ok: true, value: { kind: listing.kind, summary: buildTree(listing.entries) } });
+      session = new ArchiveSession(new Uint8Array(request.bytes), request.extension, request.name);
+      reply({ id: request.id, ok: true, value: session.summary });
+      return;
+    }
+    if (!session) throw new Error("The archive is not open.");
+    if (request.command === Commands.Folder) {
+      const page = session.folder(request.folder);
+      reply({ id: request.id, ok: true, value: page }, page ? [page.dirs.buffer, page.sizes.buffer, page.modified.buffer] : []);
     } else {
-      if (!listing) throw new Error("The archive is not open.");
-      const data = listing.read(request.path).slice();
+      const data = session.read(request.path).slice();
       reply({ id: request.id, ok: true, value: data }, [data.buffer]);
     }
   } catch (error) {

@@ -1,19 +1,22 @@
 // The window's side of the archive worker. Where no worker can be made the
-// same reader runs on this thread.
+// same session runs on this thread.
 
+import { ArchiveSession } from "./archiveSession";
 import { Commands } from "./messages";
-import type { ArchiveRequest, ArchiveResponse, OpenAnswer } from "./messages";
-import { buildTree } from "./parse/folderTree";
-import { openArchive } from "./parse/openArchive";
+import type { ArchiveRequest, ArchiveResponse, ArchiveSummary } from "./messages";
+import type { FolderPage } from "./parse/folderPage";
 
-export interface OpenedArchive extends OpenAnswer {
+export interface OpenedArchive extends ArchiveSummary {
+  /** The folder's children, or null when there is no such folder. */
+  folder(key: string): Promise<FolderPage | null>;
   read(path: string): Promise<Uint8Array>;
   close(): void;
 }
 
 type Pending = { resolve: (value: unknown) => void; reject: (error: Error) => void };
+type Request = ArchiveRequest extends infer R ? (R extends { id: number } ? Omit<R, "id"> : never) : never;
 
-function inWorker(worker: Worker, bytes: ArrayBuffer, extension: string, name: string): Promise<OpenedArchive> {
+async function inWorker(worker: Worker, bytes: ArrayBuffer, extension: string, name: string): Promise<OpenedArchive> {
   const pending = new Map<number, Pending>();
   let next = 0;
   const fail = (message: string) => {
@@ -32,34 +35,35 @@ function inWorker(worker: Worker, bytes: ArrayBuffer, extension: string, name: s
     event.preventDefault();
     fail("The archive reader stopped.");
   };
-  const ask = <T>(request: Omit<ArchiveRequest, "id">, transfer: Transferable[] = []): Promise<T> =>
+  const ask = <T,>(request: Request, transfer: Transferable[] = []): Promise<T> =>
     new Promise<T>((resolve, reject) => {
       const id = next++;
       pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
       worker.postMessage({ ...request, id }, transfer);
     });
-  return ask<OpenAnswer>({ command: Commands.Open, bytes, extension, name } as Omit<ArchiveRequest, "id">, [bytes]).then(
-    (answer) => ({
-      ...answer,
-      read: (path) => ask<Uint8Array>({ command: Commands.Read, path } as Omit<ArchiveRequest, "id">),
+  try {
+    const summary = await ask<ArchiveSummary>({ command: Commands.Open, bytes, extension, name }, [bytes]);
+    return {
+      ...summary,
+      folder: (folder) => ask<FolderPage | null>({ command: Commands.Folder, folder }),
+      read: (path) => ask<Uint8Array>({ command: Commands.Read, path }),
       close: () => {
         fail("The archive was closed.");
         worker.terminate();
       },
-    }),
-    (error: unknown) => {
-      worker.terminate();
-      throw error;
-    },
-  );
+    };
+  } catch (error) {
+    worker.terminate();
+    throw error;
+  }
 }
 
 function onThisThread(bytes: ArrayBuffer, extension: string, name: string): OpenedArchive {
-  const listing = openArchive(new Uint8Array(bytes), extension, name);
+  const session = new ArchiveSession(new Uint8Array(bytes), extension, name);
   return {
-    kind: listing.kind,
-    summary: buildTree(listing.entries),
-    read: async (path) => listing.read(path),
+    ...session.summary,
+    folder: async (key) => session.folder(key),
+    read: async (path) => session.read(path),
     close: () => {},
   };
 }

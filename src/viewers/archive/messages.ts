@@ -1,17 +1,23 @@
+import type { FolderPage } from "./parse/folderPage";
 import type { ArchiveKind } from "./parse/openArchive";
-import type { TreeSummary } from "./parse/folderTree";
 
-export const Commands = { Open: "open", Read: "read" } as const;
+export const Commands = { Open: "open", Folder: "folder", Read: "read" } as const;
 
 export type ArchiveRequest =
   | { id: number; command: typeof Commands.Open; bytes: ArrayBuffer; extension: string; name: string }
+  | { id: number; command: typeof Commands.Folder; folder: string }
   | { id: number; command: typeof Commands.Read; path: string };
 
-export interface OpenAnswer {
+/** What the window needs to know about the whole archive. */
+export interface ArchiveSummary {
   kind: ArchiveKind;
-  summary: TreeSummary;
+  files: number;
+  bytes: number;
+  hasTimes: boolean;
+  /** No entry at all. */
+  empty: boolean;
 }
 
 export type ArchiveResponse =
-  | { id: number; ok: true; value: OpenAnswer | Uint8Array }
+  | { id: number; ok: true; value: ArchiveSummary | FolderPage | Uint8Array | null }
   | { id: number; ok: false; message: string };

@@ -82,6 +82,7 @@ function ComicPage({ pages, index, height, maxWidth }: { pages: PageSet; index: 
       src={source.url}
       alt={label}
       draggable={false}
+      decoding="async"
       style={style}
       onError={() => setBroken(true)}
     />

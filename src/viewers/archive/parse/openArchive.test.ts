@@ -137,3 +137,27 @@ describe("buildTree", () => {
     expect(hasTimes).toBe(true);
   });
 });
+
+describe("folder pages", () => {
+  it("carry a folder's rows to the window and back", async () => {
+    const { ArchiveSession } = await import("../archiveSession");
+    const { unpackFolder } = await import("./folderPage");
+    const session = new ArchiveSession(
+      makeTar([
+        { name: "b/", type: "5", mtime: 10 },
+        { name: "b/x.txt", data: "xx", mtime: 20 },
+        { name: "a.txt", data: "a" },
+      ]),
+      "tar",
+      "t.tar",
+    );
+    expect(session.summary).toEqual({ kind: "Tar archive", files: 2, bytes: 3, hasTimes: true, empty: false });
+    const top = unpackFolder(session.folder("")!);
+    expect([0, 1].map((i) => top.row(i))).toEqual([
+      { name: "b", path: "b", dir: true, size: 0, modified: 10_000 },
+      { name: "a.txt", path: "a.txt", dir: false, size: 1, modified: undefined },
+    ]);
+    expect(session.folder("missing")).toBeNull();
+    expect(new ArchiveSession(makeTar([{ name: ".DS_Store", data: "x" }]), "tar", "e.tar").summary.empty).toBe(true);
+  });
+});
