@@ -106,7 +106,7 @@ const cases = [
     what: "1,000,000-triangle STL model",
     name: "big.stl",
     make: () => bigStl(1_000_000),
-    ready: `[...document.querySelectorAll(".statusbar-info span")].some((s) => /^1\D?000\D?000 triangles$/.test(s.textContent))`,
+    ready: `[...document.querySelectorAll(".statusbar-info span")].some((s) => /^1\\D?000\\D?000 triangles$/.test(s.textContent))`,
   },
   {
     what: "20 MB font",
