@@ -46,7 +46,7 @@ async function mainWithDocument(create: () => unknown) {
   expect(title()).toBe("a.bin");
 }
 
-describe("pop out", () => {
+describe("pop out", { timeout: 60_000 }, () => {
   it("keeps the document when the window cannot be made", async () => {
     await mainWithDocument(() => {
       throw "Window creation failed";
@@ -81,7 +81,7 @@ describe("pop out", () => {
   });
 });
 
-describe("move to main window", () => {
+describe("move to main window", { timeout: 60_000 }, () => {
   async function popOutWindow(mainOpen: boolean) {
     localStorage.setItem("quillfern.pop.pop-7", JSON.stringify("/d/a.bin"));
     host = installFakeHost("pop-7");

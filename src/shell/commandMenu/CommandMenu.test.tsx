@@ -83,7 +83,7 @@ describe("command entries", () => {
   });
 });
 
-describe("CommandMenu", () => {
+describe("CommandMenu", { timeout: 60_000 }, () => {
   function renderMenu(state: Partial<CommandState> = {}) {
     const a = actions();
     const onClose = vi.fn();

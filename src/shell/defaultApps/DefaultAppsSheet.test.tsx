@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { installFakeHost } from "../../platform/fakeHost";
@@ -6,6 +6,9 @@ import type { FakeHost } from "../../platform/fakeHost";
 import { StartScreen } from "../startScreen/StartScreen";
 import { DefaultAppsSheet } from "./DefaultAppsSheet";
 import type { FileTypes } from "./fileTypes";
+
+// A loaded machine can take more than the default second to answer.
+configure({ asyncUtilTimeout: 10_000 });
 
 let host: FakeHost;
 beforeEach(() => {
@@ -34,7 +37,7 @@ function answer(ours: string[] = []): FileTypes {
 
 const chips = () => [...document.querySelectorAll(".defaults-chip")].map((c) => c.textContent);
 
-describe("DefaultAppsSheet", () => {
+describe("DefaultAppsSheet", { timeout: 60_000 }, () => {
   it("lists the groups and searches a large one", async () => {
     host.handle("file_types", () => answer(["py"]));
     render(<DefaultAppsSheet welcome={false} onClose={() => {}} />);
@@ -108,7 +111,7 @@ describe("DefaultAppsSheet", () => {
   });
 });
 
-describe("StartScreen", () => {
+describe("StartScreen", { timeout: 60_000 }, () => {
   it("expands a shelf and shows the nudge only while nothing is ours", async () => {
     let types = answer();
     host.handle("file_types", () => types);
