@@ -62,6 +62,21 @@ const frame = () => {
 requestAnimationFrame(frame);
 `;
 
+/** The longest gap between frames over three idle seconds: what the machine's load alone costs. */
+const IDLE = `
+const callback = arguments[0];
+const start = performance.now();
+let last = start, gap = 0;
+const frame = () => {
+  const now = performance.now();
+  gap = Math.max(gap, now - last);
+  last = now;
+  if (now - start > 3000) return callback(gap);
+  requestAnimationFrame(frame);
+};
+requestAnimationFrame(frame);
+`;
+
 const mb = (bytes) => (bytes / 1048576).toFixed(1);
 const kinds = process.argv.slice(2).length > 0 ? process.argv.slice(2) : ["pptx"];
 const kept = process.env.SLIDES_DECK_DIR;
@@ -74,12 +89,13 @@ try {
       await app.session.setTimeouts({ script: 180000 });
       await sleep(1500);
       const empty = programMemory(app);
+      const idle = await app.executeAsync(IDLE);
       const open = await app.executeAsync(OPEN, [path]);
       const memory = programMemory(app);
       console.log(
         `${SLIDES}-slide .${kind} with pictures (${mb(statSync(path).size)} MB): ` +
           `progress ${Math.round(open.progressAt)} ms, slides shown ${Math.round(open.shownAt)} ms, ` +
-          `longest frame gap ${Math.round(open.gap)} ms (${open.gapPhase}, ending at ${Math.round(open.gapAt)} ms), memory +${mb(memory - empty)} MB` +
+          `longest frame gap ${Math.round(open.gap)} ms (${open.gapPhase}, ending at ${Math.round(open.gapAt)} ms), memory +${mb(memory - empty)} MB; idle window's longest gap ${Math.round(idle)} ms` +
           (open.timedOut ? " [timed out]" : ""),
       );
     } finally {

@@ -22,6 +22,20 @@ const NOTES = ["Mention the storm surge from last winter.", "The trawler count i
 let app;
 before(async () => {
   app = await startApp();
+  // Records whether each worker the page starts answers, to show that the
+  // PowerPoint parser runs in its worker under the page's policy.
+  await app.execute(`
+    window.__workerAnswers = [];
+    const Base = window.Worker;
+    window.Worker = class extends Base {
+      constructor(url, options) {
+        super(url, options);
+        if (String(url).includes("pptx.worker")) {
+          const seen = window.__workerAnswers.push(false) - 1;
+          this.addEventListener("message", () => (window.__workerAnswers[seen] = true));
+        }
+      }
+    };`);
 });
 after(async () => {
   await app?.close();
@@ -54,15 +68,21 @@ for (const name of ["harbour.pptx", "harbour.odp"]) {
       `frames of ${name}`,
     );
     assert.deepEqual(frames, TITLES);
+    if (name.endsWith(".pptx")) {
+      assert.deepEqual(await app.execute(`return window.__workerAnswers`), [true], "the parser's worker answered");
+    }
     assert.equal(await app.execute(COUNT), "1 of 4");
     assert.match(await app.execute(STATUS), /4 slides/);
 
     // Slides are drawn fitted: the frame has a size and the text is there.
-    const drawn = await app.execute(`
-      const r = ${ROOT};
-      const frame = r.querySelectorAll("section.slides-frame")[1].getBoundingClientRect();
-      const view = document.querySelector(".slides-view").getBoundingClientRect();
-      return { w: frame.width, h: frame.height, viewW: view.width, text: r.querySelectorAll(".slide")[1].textContent };`);
+    const drawn = await waitFor(
+      `const r = ${ROOT};
+       const frame = r.querySelectorAll("section.slides-frame")[1].getBoundingClientRect();
+       const view = document.querySelector(".slides-view").getBoundingClientRect();
+       return frame.width > 200 && { w: frame.width, h: frame.height, viewW: view.width, text: r.querySelectorAll(".slide")[1].textContent };`,
+      [],
+      "slides fitted to the view",
+    );
     assert.ok(drawn.w > 200 && drawn.w <= drawn.viewW, `frame ${drawn.w}×${drawn.h} fits ${drawn.viewW}`);
     assert.ok(Math.abs(drawn.w / drawn.h - 16 / 9) < 0.02, `16:9 frame (${drawn.w}×${drawn.h})`);
     assert.match(drawn.text, /Morning tide peaks at six/);

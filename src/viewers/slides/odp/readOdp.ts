@@ -7,7 +7,7 @@ import { openZip } from "../../../formats/zip";
 import type { ZipArchive, ZipEntry } from "../../../formats/zip";
 import type { DeckProgress, Slide, SlideDeck } from "../deck";
 import { lengthPt, transformDegrees } from "../parse/measures";
-import { makeElement, newSlide, placeBox, placeholderBox, timeSlicer } from "../slideElements";
+import { makeElement, newSlide, nextTask, placeBox, placeholderBox, timeSlicer } from "../slideElements";
 import { NS, isElement } from "./namespaces";
 import { paragraphBlocks, textBox } from "./odpText";
 import { StyleBook } from "./styleBook";
@@ -216,9 +216,14 @@ export async function readOdp(bytes: ArrayBuffer | Uint8Array, progress?: DeckPr
   const zip = openZip(bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
   const contentEntry = zip.find("content.xml");
   if (!contentEntry) throw new Error("There is no content.xml in this file.");
-  const content = parseXml(zip.text(contentEntry));
+  // Each big step is a task of its own, so the window gets turns between them.
+  const contentText = zip.text(contentEntry);
+  await nextTask();
+  const content = parseXml(contentText);
+  await nextTask();
   const stylesEntry = zip.find("styles.xml");
   const styles = stylesEntry ? parseXml(zip.text(stylesEntry)) : null;
+  await nextTask();
 
   const book = new StyleBook([styles, content]);
   const { width, height } = slideSize(styles);
