@@ -230,6 +230,7 @@ test("an archive lists its folders and opens an entry as a document of its own",
   await open(file("sample.zip"));
   await waitFor(`return document.querySelector(".archive-footer")?.textContent === "Zip archive. Click a file to open it."`);
   const names = () => app.execute(`return [...document.querySelectorAll(".archive-label")].map((e) => e.textContent)`);
+  await waitFor(`return document.querySelectorAll(".archive-label").length > 0`);
   assert.deepEqual(await names(), ["docs"]);
   assert.equal(await app.execute(`return [...document.querySelectorAll(".archive-table th")].map((e) => e.textContent).join()`), "Name,Size");
   assert.match(await text(STATUS), /4 files.*95 bytes unpacked/);
@@ -258,5 +259,5 @@ test("archive failures: a password, a truncated tar, an oversized entry and a co
 
   await open(file("sample.tgz"));
   await waitFor(`return document.querySelector(".archive-footer")?.textContent.startsWith("Compressed tar archive.")`);
-  assert.equal(await app.execute(`return [...document.querySelectorAll(".archive-table th")].map((e) => e.textContent).join()`), "Name,Size,Modified");
+  await waitFor(`return [...document.querySelectorAll(".archive-table th")].map((e) => e.textContent).join() === "Name,Size,Modified"`);
 });

@@ -10,11 +10,20 @@ let session: ArchiveSession | null = null;
 const reply = (answer: ArchiveResponse, transfer: Transferable[] = []) =>
   (self as unknown as Worker).postMessage(answer, transfer);
 
-self.onmessage = (event: MessageEvent<ArchiveRequest>) => {
+/** The archive's bytes: given, or fetched here from the file's address. */
+async function bytesOf(source: ArrayBuffer | string): Promise<ArrayBuffer> {
+  if (typeof source !== "string") return source;
+  const answer = await fetch(source);
+  if (!answer.ok) throw new Error(`Could not read the file (${answer.status}).`);
+  return answer.arrayBuffer();
+}
+
+self.onmessage = async (event: MessageEvent<ArchiveRequest>) => {
   const request = event.data;
   try {
     if (request.command === Commands.Open) {
-      session = new ArchiveSession(new Uint8Array(request.bytes), request.extension, request.name);
+      const bytes = await bytesOf(request.source);
+      session = new ArchiveSession(new Uint8Array(bytes), request.extension, request.name);
       reply({ id: request.id, ok: true, value: session.summary });
       return;
     }

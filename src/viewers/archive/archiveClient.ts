@@ -16,7 +16,12 @@ export interface OpenedArchive extends ArchiveSummary {
 type Pending = { resolve: (value: unknown) => void; reject: (error: Error) => void };
 type Request = ArchiveRequest extends infer R ? (R extends { id: number } ? Omit<R, "id"> : never) : never;
 
-async function inWorker(worker: Worker, bytes: ArrayBuffer, extension: string, name: string): Promise<OpenedArchive> {
+async function inWorker(
+  worker: Worker,
+  source: ArrayBuffer | string,
+  extension: string,
+  name: string,
+): Promise<OpenedArchive> {
   const pending = new Map<number, Pending>();
   let next = 0;
   const fail = (message: string) => {
@@ -42,7 +47,10 @@ async function inWorker(worker: Worker, bytes: ArrayBuffer, extension: string, n
       worker.postMessage({ ...request, id }, transfer);
     });
   try {
-    const summary = await ask<ArchiveSummary>({ command: Commands.Open, bytes, extension, name }, [bytes]);
+    const summary = await ask<ArchiveSummary>(
+      { command: Commands.Open, source, extension, name },
+      typeof source === "string" ? [] : [source],
+    );
     return {
       ...summary,
       folder: (folder) => ask<FolderPage | null>({ command: Commands.Folder, folder }),
@@ -58,8 +66,8 @@ async function inWorker(worker: Worker, bytes: ArrayBuffer, extension: string, n
   }
 }
 
-function onThisThread(bytes: ArrayBuffer, extension: string, name: string): OpenedArchive {
-  const session = new ArchiveSession(new Uint8Array(bytes), extension, name);
+async function onThisThread(source: () => Promise<ArrayBuffer>, extension: string, name: string): Promise<OpenedArchive> {
+  const session = new ArchiveSession(new Uint8Array(await source()), extension, name);
   return {
     ...session.summary,
     folder: async (key) => session.folder(key),
@@ -68,8 +76,18 @@ function onThisThread(bytes: ArrayBuffer, extension: string, name: string): Open
   };
 }
 
-/** Opens the archive in a worker of its own; `close` ends the worker. */
-export async function loadArchive(bytes: ArrayBuffer, extension: string, name: string): Promise<OpenedArchive> {
+/**
+ * Opens the archive in a worker of its own, which also reads the file from
+ * `url` so that its bytes never pass through the window's thread; `close`
+ * ends the worker. `read` is the window's own way to the bytes, used when
+ * no worker can be made or the worker cannot fetch the file.
+ */
+export async function loadArchive(
+  url: string,
+  read: () => Promise<ArrayBuffer>,
+  extension: string,
+  name: string,
+): Promise<OpenedArchive> {
   let worker: Worker | null = null;
   try {
     if (typeof Worker !== "undefined") {
@@ -78,5 +96,14 @@ export async function loadArchive(bytes: ArrayBuffer, extension: string, name: s
   } catch (e) {
     console.warn("archive worker:", e);
   }
-  return worker ? inWorker(worker, bytes, extension, name) : onThisThread(bytes, extension, name);
+  if (!worker) return onThisThread(read, extension, name);
+  try {
+    return await inWorker(worker, url, extension, name);
+  } catch (error) {
+    // A worker that may not fetch the file's address gets the bytes instead.
+    if (!/^(Could not read the file|Load failed|TypeError|Failed to fetch)/.test(String((error as Error).message))) throw error;
+    const retry = new Worker(new URL("./archive.worker.ts", import.meta.url), { type: "module" });
+    const bytes = await read();
+    return inWorker(retry, bytes, extension, name);
+  }
 }

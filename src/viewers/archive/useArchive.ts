@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 
-import { errorText } from "../../platform";
+import { assetUrl, errorText } from "../../platform";
 import { readBytes } from "../services/loaders";
 import type { DocumentRecord } from "../types";
 import type { OpenedArchive } from "./archiveClient";
@@ -13,9 +13,9 @@ export type ArchiveState =
 export const READ_FAILED = "This archive could not be read. ";
 
 /**
- * Loads the document's bytes and lists them in the archive worker. After a
- * change on disk the old listing stays until the new one is ready; a
- * listing that is no longer shown has its worker ended.
+ * Reads and lists the document in the archive worker. After a change on
+ * disk the old listing stays until the new one is ready; a listing that is
+ * no longer shown has its worker ended.
  */
 export function useArchive(doc: Pick<DocumentRecord, "path" | "modified" | "ext" | "name">): ArchiveState {
   const [state, setState] = useState<ArchiveState>({ state: "loading" });
@@ -26,26 +26,19 @@ export function useArchive(doc: Pick<DocumentRecord, "path" | "modified" | "ext"
   useEffect(() => {
     let current = true;
     (async () => {
-      let bytes: ArrayBuffer;
-      try {
-        bytes = await readBytes(doc.path);
-      } catch (error) {
-        if (current) setState({ state: "error", message: errorText(error) });
-        return;
-      }
+      const { loadArchive } = await import("./archiveClient");
+      const url = `${assetUrl(doc.path)}?v=${doc.modified}`;
+      const archive = await loadArchive(url, () => readBytes(doc.path), doc.ext, doc.name);
+      if (!current) return archive.close();
+      const previous = shown.current;
+      shown.current = archive;
+      setState({ state: "ready", archive });
+      previous?.close();
+    })().catch((error: unknown) => {
       if (!current) return;
-      try {
-        const { loadArchive } = await import("./archiveClient");
-        const archive = await loadArchive(bytes, doc.ext, doc.name);
-        if (!current) return archive.close();
-        const previous = shown.current;
-        shown.current = archive;
-        setState({ state: "ready", archive });
-        previous?.close();
-      } catch (error) {
-        if (current) setState({ state: "error", message: READ_FAILED + errorText(error) });
-      }
-    })();
+      const message = errorText(error);
+      setState({ state: "error", message: message.startsWith("Could not read the file") ? message : READ_FAILED + message });
+    });
     return () => {
       current = false;
     };
