@@ -52,7 +52,7 @@ function startWorker(): Worker {
   return made;
 }
 
-/** Parses an STL, PLY or OBJ file. The bytes are copied, so the caller keeps them. */
+/** Parses an STL, PLY or OBJ file. The caller keeps its bytes: the worker gets a copy. */
 export function parseInWorker(bytes: ArrayBuffer, ext: string): Promise<Part[]> {
   if (broken || typeof Worker === "undefined") return inWindow(bytes, ext);
   try {
@@ -65,6 +65,8 @@ export function parseInWorker(bytes: ArrayBuffer, ext: string): Promise<Part[]> 
   const current = worker;
   return new Promise<Part[]>((resolve, reject) => {
     waiting.set(id, { bytes, ext, resolve, reject });
-    current.postMessage({ id, bytes, ext } satisfies ModelRequest);
+    // A copy handed over costs far less than the structured clone of a big file.
+    const copy = bytes.slice(0);
+    current.postMessage({ id, bytes: copy, ext } satisfies ModelRequest, [copy]);
   });
 }
