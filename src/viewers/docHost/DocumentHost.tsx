@@ -11,7 +11,7 @@ import { FailureView, LoadingView } from "../services/ViewerMessages";
 import { useViewState } from "../services/viewState";
 import type { ViewerProps } from "../types";
 import { pageLinkAction } from "./documentLinks";
-import { sanitizePages } from "./documentSanitizer";
+import { sanitizePagesInPieces } from "./documentSanitizer";
 import { interfaceFontNames, isFontFaceText, parseFontFaces, registerFontFaces } from "./fontFaces";
 import type { FontFaceSpec } from "./fontFaces";
 import { nextTask } from "./tasks";
@@ -29,7 +29,8 @@ export interface DocumentHostProps extends ViewerProps {
 const BASE_RULES = `
 :host { all: initial; display: block; color: black; font: 10pt "Times New Roman", Times, serif; }
 .docx-wrapper { box-sizing: border-box; background: none; display: flex; flex-flow: column; align-items: flex-start; width: max-content; min-width: 100%; padding: 24px; }
-.docx-wrapper>section.docx { box-shadow: var(--word-shadow); margin: 0 auto 24px; }
+.docx-wrapper>section.docx { box-shadow: var(--word-shadow); margin: 0 auto 24px; content-visibility: auto; contain-intrinsic-size: auto 21cm auto 29.7cm; }
+.page-block { display: flow-root; content-visibility: auto; contain-intrinsic-size: auto 3000px; }
 .docx-wrapper>section.docx:last-child { margin-bottom: 0; }
 a[href] { cursor: pointer; }
 `;
@@ -102,12 +103,13 @@ export function DocumentHost({ doc, zoom, onOpenPath, build, extraRules = "" }: 
         if (current) setState({ state: "error", message: `This document could not be shown. ${errorText(reason)}` });
         return;
       }
+      if (!current) return;
+      const container = document.createElement("div");
+      container.append(...nodes);
+      await sanitizePagesInPieces(container, nextTask);
       const host = pages.current;
       if (!current || !host) return;
       const root = host.shadowRoot ?? host.attachShadow({ mode: "open" });
-      const container = document.createElement("div");
-      container.append(...nodes);
-      sanitizePages(container);
       const dropOld = shownFonts.current;
       shownFonts.current = registerFontFaces(takeFontFaces(container));
       dropOld();

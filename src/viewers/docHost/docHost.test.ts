@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 
 import { fileUrlPath, pageLinkAction } from "./documentLinks";
-import { sanitizePages } from "./documentSanitizer";
+import { sanitizePages, sanitizePagesInPieces } from "./documentSanitizer";
 import { familyNames, parseFontFaces } from "./fontFaces";
 
 const UI = new Set(["segoe ui", "inter"]);
@@ -76,5 +76,22 @@ describe("sanitising pages", () => {
     container.innerHTML = `<style>p{color:red}</style><p onclick="x()">text<a href="file:///C:/a.docx">f</a><a href="javascript:x()">j</a></p><form><input></form><iframe src="https://x.example"></iframe><object data="x"></object><embed src="y"><script>alert(1)</script><base href="https://x.example/"><link rel="stylesheet" href="https://x.example/s.css"><meta http-equiv="refresh" content="0">`;
     sanitizePages(container);
     expect(container.innerHTML).toBe(`<style>p{color:red}</style><p>text<a href="file:///C:/a.docx">f</a><a>j</a></p>`);
+  });
+});
+
+describe("sanitising pages piece by piece", () => {
+  it("cleans every page and block and keeps their order", async () => {
+    const container = document.createElement("div");
+    container.innerHTML =
+      `<style>x{}</style><div class="docx-wrapper"><section class="docx">one<iframe></iframe></section>` +
+      `<section class="docx">two<div class="page-block">three<form><input></form></div><script>x()</script></section></div>` +
+      `<object data="x"></object>`;
+    let turns = 0;
+    await sanitizePagesInPieces(container, async () => void turns++, 0);
+    expect(container.innerHTML).toBe(
+      `<style>x{}</style><div class="docx-wrapper"><section class="docx">one</section>` +
+        `<section class="docx">two<div class="page-block">three</div></section></div>`,
+    );
+    expect(turns).toBeGreaterThan(0);
   });
 });

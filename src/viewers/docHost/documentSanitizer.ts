@@ -30,3 +30,26 @@ export function sanitizePages(container: HTMLElement): void {
   };
   sanitizer().purify.sanitize(container, config);
 }
+
+/**
+ * As sanitizePages, piece by piece: pages and page blocks are cleaned one at
+ * a time, with `yieldTask` giving the window a turn between slices of work.
+ */
+export async function sanitizePagesInPieces(container: HTMLElement, yieldTask: () => Promise<void>, sliceMs = 30): Promise<void> {
+  const pieces = [...container.querySelectorAll<HTMLElement>(".docx-wrapper > section, .page-block")];
+  const slots = pieces.map((piece) => {
+    const slot = document.createElement("i");
+    piece.replaceWith(slot);
+    return slot;
+  });
+  sanitizePages(container);
+  let start = performance.now();
+  for (const piece of pieces) {
+    sanitizePages(piece);
+    if (performance.now() - start > sliceMs) {
+      await yieldTask();
+      start = performance.now();
+    }
+  }
+  pieces.forEach((piece, i) => slots[i]!.replaceWith(piece));
+}

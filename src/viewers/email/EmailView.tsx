@@ -1,5 +1,5 @@
 import { ImageOff, Paperclip } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 
 import { Icon } from "../../components";
 import { errorText, invoke, openUrl } from "../../platform";
@@ -17,6 +17,7 @@ import {
   attachmentBytes,
   attachmentName,
   contentIdKey,
+  headerBlock,
   mailDate,
   shownAttachments,
   type MailAttachment,
@@ -24,7 +25,7 @@ import {
 } from "./parse/message";
 import "./email.css";
 
-type Parsed = { state: "loading" } | { state: "ready"; message: MailMessage } | { state: "error"; message: string };
+type Parsed = { state: "loading"; head?: MailMessage } | { state: "ready"; message: MailMessage } | { state: "error"; message: string };
 
 /** Saves an attachment to the scratch folder and answers the saved path. */
 export function saveAttachment(a: MailAttachment): Promise<string> {
@@ -44,6 +45,16 @@ export function EmailView({ doc, onOpenPath }: ViewerProps) {
       return;
     }
     let current = true;
+    // A big message shows its header while the rest is parsed.
+    const head = load.value.byteLength > BIG_MESSAGE ? headerBlock(new Uint8Array(load.value)) : null;
+    if (head) {
+      void import("./parseMessage")
+        .then(({ parseMessage }) => parseMessage(head.slice().buffer))
+        .then(
+          (message) => current && setParsed((p) => (p.state === "loading" ? { state: "loading", head: message } : p)),
+          () => {},
+        );
+    }
     parseMail(load.value).then(
       (message) => current && setParsed({ state: "ready", message }),
       (reason: unknown) =>
@@ -57,9 +68,43 @@ export function EmailView({ doc, onOpenPath }: ViewerProps) {
   const attachments = parsed.state === "ready" ? shownAttachments(parsed.message.attachments) : [];
   useStatistics(doc, attachments.length ? [countLabel(attachments.length, "attachment")] : []);
 
-  if (parsed.state === "loading") return <LoadingView />;
+  if (parsed.state === "loading") {
+    if (!parsed.head) return <LoadingView />;
+    return (
+      <div className="mail-view">
+        <header className="mail-head">
+          <MailHeader message={parsed.head} />
+        </header>
+        <LoadingView />
+      </div>
+    );
+  }
   if (parsed.state === "error") return <FailureView message={parsed.message} />;
   return <MessageView doc={doc} message={parsed.message} attachments={attachments} onOpenPath={onOpenPath} />;
+}
+
+const BIG_MESSAGE = 2 * 1024 * 1024;
+
+function MailHeader({ message }: { message: MailMessage }) {
+  const rows = [
+    ["From", addressList(message.from)],
+    ["To", addressList(message.to)],
+    ["Cc", addressList(message.cc)],
+    ["Date", mailDate(message.date)],
+  ].filter(([, value]) => value !== "");
+  return (
+    <>
+      <h2>{message.subject || "(No subject)"}</h2>
+      <dl>
+        {rows.map(([label, value]) => (
+          <div key={label}>
+            <dt>{label}</dt>
+            <dd>{value}</dd>
+          </div>
+        ))}
+      </dl>
+    </>
+  );
 }
 
 function MessageView({
@@ -77,17 +122,6 @@ function MessageView({
   const [held, setHeld] = useState(0);
   const [problem, setProblem] = useState<string | null>(null);
   const host = useRef<HTMLDivElement>(null);
-
-  const rows = useMemo(
-    () =>
-      [
-        ["From", addressList(message.from)],
-        ["To", addressList(message.to)],
-        ["Cc", addressList(message.cc)],
-        ["Date", mailDate(message.date)],
-      ].filter(([, value]) => value !== ""),
-    [message],
-  );
 
   useEffect(() => {
     const el = host.current;
@@ -152,15 +186,7 @@ function MessageView({
   return (
     <div className="mail-view">
       <header className="mail-head">
-        <h2>{message.subject || "(No subject)"}</h2>
-        <dl>
-          {rows.map(([label, value]) => (
-            <div key={label}>
-              <dt>{label}</dt>
-              <dd>{value}</dd>
-            </div>
-          ))}
-        </dl>
+        <MailHeader message={message} />
         {attachments.length > 0 && (
           <ul className="mail-attachments">
             {attachments.map((a, i) => (

@@ -1,3 +1,4 @@
+import { splitIntoBlocks } from "../docHost/pageBlocks";
 import { nextTask } from "../docHost/tasks";
 
 export const ODT_RULES = `
@@ -40,6 +41,7 @@ export async function buildOdtPages(bytes: ArrayBuffer): Promise<Node[]> {
   if (odt.header?.length) header.append(writeHtml(odt.header, { styles: odt.pageStyles, picture: odt.picture }));
   if (odt.body?.length) {
     article.append(await writeHtmlInSlices(odt.body, { styles: odt.bodyStyles, picture: odt.picture }, nextTask));
+    splitIntoBlocks(article);
   }
   if (odt.footer?.length) footer.append(writeHtml(odt.footer, { styles: odt.pageStyles, picture: odt.picture }));
   page.append(header, article, footer);

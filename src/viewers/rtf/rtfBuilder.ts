@@ -1,3 +1,5 @@
+import { splitIntoBlocks } from "../docHost/pageBlocks";
+
 export const RTF_RULES = `
 .rtf-desk { box-sizing: border-box; width: max-content; min-width: 100%; padding: 24px; }
 .rtf-page { box-sizing: border-box; color: black; width: 21cm; min-height: 29.7cm; box-shadow: var(--word-shadow); overflow-wrap: break-word; background: white; margin: 0 auto; padding: 2.5cm; }
@@ -16,6 +18,7 @@ export async function buildRtfPages(bytes: ArrayBuffer): Promise<Node[]> {
   const page = document.createElement("section");
   page.className = "rtf-page";
   page.append(...rendered);
+  splitIntoBlocks(page);
   const desk = document.createElement("div");
   desk.className = "rtf-desk";
   desk.append(page);

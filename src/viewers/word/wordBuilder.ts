@@ -1,5 +1,7 @@
 import type { Options } from "docx-preview";
 
+import { splitIntoBlocks } from "../docHost/pageBlocks";
+
 const SETTINGS: Partial<Options> = {
   className: "docx",
   inWrapper: true,
@@ -14,5 +16,9 @@ const SETTINGS: Partial<Options> = {
 export async function buildWordPages(bytes: ArrayBuffer): Promise<Node[]> {
   const { parseAsync, renderDocument } = await import("docx-preview");
   const parsed = await parseAsync(bytes, SETTINGS);
-  return renderDocument(parsed, SETTINGS);
+  const nodes = await renderDocument(parsed, SETTINGS);
+  for (const node of nodes) {
+    if (node instanceof Element) node.querySelectorAll("section.docx > article").forEach((a) => splitIntoBlocks(a));
+  }
+  return nodes;
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 
 import { parseMessage } from "../parseMessage";
-import { addressList, attachmentName, contentIdKey, mailDate, shownAttachments } from "./message";
+import { addressList, attachmentName, contentIdKey, headerBlock, mailDate, shownAttachments } from "./message";
 
 describe("message fields", () => {
   it.each([
@@ -77,5 +77,17 @@ JVBERi0=
       ["attachment.png", "image/png"],
       ["attachment.pdf", "application/pdf"],
     ]);
+  });
+});
+
+describe("header block of a big message", () => {
+  const enc = (s: string) => new TextEncoder().encode(s);
+  const dec = (b: Uint8Array | null) => (b ? new TextDecoder().decode(b) : null);
+  it.each([
+    ["Subject: a\r\nFrom: b\r\n\r\nbody", "Subject: a\r\nFrom: b\r\n\r\n"],
+    ["Subject: a\n\nbody", "Subject: a\n\n"],
+    ["Subject: a\r\nno end", null],
+  ])("%j", (raw, head) => {
+    expect(dec(headerBlock(enc(raw)))).toBe(head);
   });
 });

@@ -77,3 +77,17 @@ export function contentIdKey(id: string): string {
   }
   return key.toLowerCase();
 }
+
+/**
+ * The header block of a raw message (up to and with its blank line), when it
+ * ends within `limit` bytes; null otherwise.
+ */
+export function headerBlock(bytes: Uint8Array, limit = 256 * 1024): Uint8Array | null {
+  const end = Math.min(bytes.length, limit);
+  for (let i = 0; i + 1 < end; i++) {
+    if (bytes[i] !== 10) continue;
+    if (bytes[i + 1] === 10) return bytes.subarray(0, i + 2);
+    if (bytes[i + 1] === 13 && bytes[i + 2] === 10) return bytes.subarray(0, i + 3);
+  }
+  return null;
+}
