@@ -38,10 +38,26 @@ function measureContext(): CanvasRenderingContext2D | null {
   return measuringContext;
 }
 
+const FIGURES = "0000000000";
+
+/** How much wider a tabular figure is than the canvas's proportional one. */
+function tabularExtra(context: CanvasRenderingContext2D | null, family: string): number {
+  if (!context) return 0;
+  const probe = document.createElement("span");
+  probe.textContent = FIGURES;
+  probe.style.cssText = `position:absolute;visibility:hidden;white-space:pre;font:400 ${FONT_PX}px ${family};font-variant-numeric:tabular-nums`;
+  document.body.append(probe);
+  const tabular = probe.getBoundingClientRect().width;
+  probe.remove();
+  context.font = `400 ${FONT_PX}px ${family}`;
+  return Math.max(0, (tabular - context.measureText(FIGURES).width) / FIGURES.length);
+}
+
 /** Column widths at zoom 1, measured once per table in the body's typeface. */
 function measureColumns(sheet: SheetRecord): number[] {
   const family = getComputedStyle(document.body).fontFamily || "sans-serif";
-  return columnWidths(sheet, canvasMeasure(measureContext(), family));
+  const context = measureContext();
+  return columnWidths(sheet, canvasMeasure(context, family, tabularExtra(context, family)));
 }
 
 const ALIGN: Record<number, string> = { [CellKind.Number]: "sheet-cell num", [CellKind.Centred]: "sheet-cell center" };

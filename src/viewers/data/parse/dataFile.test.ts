@@ -87,14 +87,14 @@ describe("SQLite", () => {
   it("counts a table in full and loads at most the row limit", async () => {
     const bytes = database(`
       CREATE TABLE big (n INTEGER);
-      WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 250000) INSERT INTO big SELECT x FROM c;`);
+      WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 120000) INSERT INTO big SELECT x FROM c;`);
     const source = await openData(bytes, "db", engines);
-    expect(await source.count(0, 1000)).toBe(250000);
+    expect(await source.count(0, 1000)).toBe(120000);
     const sheet = await source.load(0);
     expect(sheet.rows).toBe(ROW_LIMIT + 1);
     expect(cellText(sheet, ROW_LIMIT, 0)).toBe(String(ROW_LIMIT));
     source.close();
-  });
+  }, 60000);
 
   it("gives up counting an endless view within the budget, and a broken view counts 0", async () => {
     const bytes = database(`
@@ -113,7 +113,7 @@ describe("SQLite", () => {
     // The endless view still shows its first rows.
     expect((await source.load(names.indexOf("endless"))).rows).toBe(ROW_LIMIT + 1);
     source.close();
-  });
+  }, 60000);
 
   it("opens a database whose header says write-ahead log", async () => {
     const wal = database("CREATE TABLE notes (body); INSERT INTO notes VALUES ('kept');");

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 
 import {
+  canvasMeasure,
   columnLetters,
   columnRange,
   columnWidths,
@@ -44,6 +45,21 @@ describe("column widths", () => {
     // header at weight 600: 4 × 8 + 16 = 48 → 64; row 1: 28 × 7 + 16 = 212; row 2 caps at 360
     expect(columnWidths(s, perChar)).toEqual([360, 64]);
     expect(columnWidths(sheet([["a".repeat(20)]]), perChar)).toEqual([156]);
+  });
+
+  it("measures on a canvas with tabular figures added, or 7 pixels a character without one", () => {
+    const fonts: string[] = [];
+    const context = {
+      set font(value: string) {
+        fonts.push(value);
+      },
+      measureText: (text: string) => ({ width: text.length * 6 }),
+    } as unknown as CanvasRenderingContext2D;
+    const measure = canvasMeasure(context, "Inter", 0.5);
+    expect(measure("00-00", 400)).toBe(32);
+    expect(measure("ab", 600)).toBe(12);
+    expect(fonts).toEqual(["400 13px Inter", "600 13px Inter"]);
+    expect(canvasMeasure(null, "Inter")("abcd", 400)).toBe(28);
   });
 
   it("measures only the first 200 rows", () => {

@@ -58,8 +58,16 @@ export function columnWidths(sheet: SheetRecord, measure: Measure): number[] {
   return widest.map((w) => Math.min(MAX_COL, Math.max(MIN_COL, Math.ceil(w + PAD))));
 }
 
-/** A measure over a canvas 2D context, or 7 pixels a character without one. */
-export function canvasMeasure(context: CanvasRenderingContext2D | null, family: string): Measure {
+/**
+ * A measure over a canvas 2D context, or 7 pixels a character without one.
+ * A canvas draws proportional figures; `digitExtra` is what each tabular
+ * figure of the grid takes beyond that.
+ */
+export function canvasMeasure(
+  context: CanvasRenderingContext2D | null,
+  family: string,
+  digitExtra = 0,
+): Measure {
   if (!context) return (text) => text.length * 7;
   let weight = 0;
   return (text, w) => {
@@ -67,7 +75,9 @@ export function canvasMeasure(context: CanvasRenderingContext2D | null, family: 
       weight = w;
       context.font = `${w} ${FONT_PX}px ${family}`;
     }
-    return context.measureText(text).width;
+    let width = context.measureText(text).width;
+    if (digitExtra > 0) for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) === 48) width += digitExtra;
+    return width;
   };
 }
 

@@ -47,7 +47,8 @@ describe("SheetBuilder", () => {
     const rows = Array.from({ length: 70000 }, (_, i) => [`r${i}`, i % 3 === 0 ? "" : `${i}`]);
     const s = build(rows);
     expect(s.rows).toBe(70000);
-    for (const r of [0, 1, 65535, 65536, 69999]) expect(grid(s)[r]).toEqual(rows[r]!.filter((t, c) => t || c === 0));
+    const read = (r: number) => Array.from({ length: rowCells(s, r) }, (_, c) => cellText(s, r, c));
+    for (const r of [0, 1, 65535, 65536, 69999]) expect(read(r)).toEqual(rows[r]!.filter((t, c) => t || c === 0));
   });
 
   it("hands its arrays over in separate buffers", () => {
