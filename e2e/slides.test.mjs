@@ -54,7 +54,6 @@ async function open(path) {
 
 const ROOT = `document.querySelector(".slides-host")?.shadowRoot`;
 const COUNT = `return document.querySelector(".slides-count")?.textContent ?? ""`;
-const STATUS = `return (document.querySelector(".statusbar-info")?.textContent ?? "")`;
 const waitCount = (text) =>
   waitFor(`return document.querySelector(".slides-count")?.textContent === arguments[0]`, [text], `counter ${text}`);
 
@@ -72,7 +71,7 @@ for (const name of ["harbour.pptx", "harbour.odp"]) {
       assert.deepEqual(await app.execute(`return window.__workerAnswers`), [true], "the parser's worker answered");
     }
     assert.equal(await app.execute(COUNT), "1 of 4");
-    assert.match(await app.execute(STATUS), /4 slides/);
+    await waitFor(`return /4 slides/.test(document.querySelector(".statusbar-info")?.textContent ?? "")`, [], "4 slides in the status line");
 
     // Slides are drawn fitted: the frame has a size and the text is there.
     const drawn = await waitFor(

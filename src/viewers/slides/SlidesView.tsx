@@ -110,14 +110,33 @@ export function SlidesView({ doc, zoom }: ViewerProps) {
     frames.current[index]?.scrollIntoView?.({ block: "center", inline: "nearest", behavior });
   }, []);
 
+  const nearest = useCallback((): number => {
+    const element = view.current;
+    if (!element || frames.current.length === 0) return -1;
+    const box = element.getBoundingClientRect();
+    const centres = frames.current.map((frame) => {
+      const r = frame.getBoundingClientRect();
+      return r.top + r.height / 2;
+    });
+    return nearestFrame(centres, box.top + box.height / 2);
+  }, []);
+
+  // The slide a smooth scroll is heading for: the frames it passes on the
+  // way do not become current, until it arrives or the reader scrolls.
+  const heading = useRef<number | null>(null);
+  const letGo = useCallback(() => {
+    heading.current = null;
+  }, []);
+
   const goTo = useCallback(
     (i: number) => {
       const target = clampSlide(i, latest.current.count);
       if (target === null) return;
       setStored(target);
+      heading.current = nearest() === target ? null : target;
       reveal(target, "smooth");
     },
-    [reveal, setStored],
+    [nearest, reveal, setStored],
   );
 
   // The view's size, followed.
@@ -191,16 +210,13 @@ export function SlidesView({ doc, zoom }: ViewerProps) {
   }, [scale, deck, reveal]);
 
   const onScroll = useCallback(() => {
-    const element = view.current;
-    if (!element || frames.current.length === 0) return;
-    const box = element.getBoundingClientRect();
-    const centres = frames.current.map((frame) => {
-      const r = frame.getBoundingClientRect();
-      return r.top + r.height / 2;
-    });
-    const nearest = nearestFrame(centres, box.top + box.height / 2);
-    if (nearest >= 0 && nearest !== latest.current.stored) setStored(nearest);
-  }, [setStored]);
+    const found = nearest();
+    if (heading.current !== null) {
+      if (found === heading.current) heading.current = null;
+      return;
+    }
+    if (found >= 0 && found !== latest.current.stored) setStored(found);
+  }, [nearest, setStored]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -256,7 +272,15 @@ export function SlidesView({ doc, zoom }: ViewerProps) {
           onClick={() => setNotes((shown) => !shown)}
         />
       </ViewerToolbar>
-      <div ref={view} className="slides-view" style={style} onScroll={onScroll}>
+      <div
+        ref={view}
+        className="slides-view"
+        style={style}
+        onScroll={onScroll}
+        onWheel={letGo}
+        onTouchStart={letGo}
+        onPointerDown={letGo}
+      >
         {!deck && (
           <div className="viewer-message">
             <Busy text={progress ? `Loading slide ${progress[0]} of ${progress[1]}` : "Loading"} />
