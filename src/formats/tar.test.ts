@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 
 import { makeTar, paxRecord } from "../viewers/archive/testing/tarWriter";
-import { TarError, isTar, isTarFile, tarData, walkTar } from "./tar";
+import { TarError, isTar, isTarFile, tarData, walkTar, walkTarRanges } from "./tar";
 
 const long = `${"deep/".repeat(30)}page.png`;
 const decode = (b: Uint8Array) => new TextDecoder().decode(b);
@@ -62,5 +62,34 @@ describe("walkTar", () => {
     expect(isTar(makeTar([{ name: "a", data: "a" }]))).toBe(true);
     expect(isTar(makeTar([{ name: "a", data: "a", old: true }]))).toBe(false);
     expect(isTar(new Uint8Array(100))).toBe(false);
+  });
+});
+
+describe("walkTarRanges", () => {
+  it("lists what walkTar lists while reading little more than the headers", async () => {
+    const long = `${"deep/".repeat(30)}page.png`;
+    const bytes = makeTar([
+      { name: "@LongLink", type: "L", data: long },
+      { name: "short", data: "x" },
+      { name: "big.bin", data: new Uint8Array(200_000) },
+      { name: "dir/", type: "5" },
+      { name: "last.txt", data: "end" },
+    ]);
+    let read = 0;
+    const entries = await walkTarRanges(
+      async (offset, length) => {
+        read += length;
+        return bytes.slice(offset, offset + length);
+      },
+      bytes.length,
+      2048,
+    );
+    expect(entries).toEqual(walkTar(bytes));
+    expect(read).toBeLessThan(20_000);
+  });
+
+  it("reports a truncated archive", async () => {
+    const bytes = makeTar([{ name: "big.bin", data: new Uint8Array(4096) }]).subarray(0, 1500);
+    await expect(walkTarRanges(async (o, l) => bytes.slice(o, o + l), bytes.length)).rejects.toThrow(/damaged/);
   });
 });

@@ -68,6 +68,68 @@ function cleanPath(path: string): string {
   return path.replace(/^(\.\/)+/, "").replace(/\/+$/, "");
 }
 
+interface Header {
+  name: string;
+  prefix: string;
+  size: number;
+  type: string;
+  mtime: number;
+}
+
+function readHeader(block: Uint8Array, at: number): Header {
+  const flag = block[at + 156]!;
+  return {
+    name: text(block, at, 100),
+    prefix: text(block, at + 345, 155),
+    size: octal(block, at + 124, 12),
+    type: flag === 0 ? "0" : String.fromCharCode(flag),
+    mtime: octal(block, at + 136, 12),
+  };
+}
+
+/** Long names and pax paths carried over to the next entry. */
+interface Pending {
+  longName: string | null;
+  paxName: string | null;
+}
+
+const isMeta = (type: string) => type === "L" || type === "x";
+const carriesData = (type: string) => type === "0" || type === "7" || isMeta(type) || type === "g";
+
+function pathOf(header: Header, pending: Pending): string {
+  const { name, prefix } = header;
+  return pending.longName ?? pending.paxName ?? (prefix ? `${prefix}/${name}` : name);
+}
+
+function truncated(header: Header, pending: Pending): TarError {
+  return new TarError(
+    `This tar archive is damaged: it ends in the middle of ${cleanPath(pathOf(header, pending)) || "an entry"}.`,
+  );
+}
+
+/** Takes a long name or pax header's data into `pending`. */
+function applyMeta(header: Header, data: Uint8Array, pending: Pending): void {
+  if (header.type === "L") pending.longName = text(data, 0, header.size);
+  else pending.paxName = paxPath(data);
+}
+
+/** The entry a header stands for, or null for a pax global header. */
+function entryOf(header: Header, data: number, pending: Pending): TarEntry | null {
+  if (header.type === "g" || header.type === "K") return null;
+  const path = pathOf(header, pending);
+  pending.longName = null;
+  pending.paxName = null;
+  return {
+    path: cleanPath(path),
+    type: header.type,
+    size: header.type === "5" ? 0 : header.size,
+    mtime: header.mtime,
+    offset: data,
+  };
+}
+
+const nextHeader = (data: number, size: number) => data + Math.ceil(size / BLOCK) * BLOCK;
+
 /**
  * Every entry of the archive except the long-name and pax headers, in
  * archive order. An entry whose data run past the end of the bytes is
@@ -75,39 +137,55 @@ function cleanPath(path: string): string {
  */
 export function walkTar(bytes: Uint8Array): TarEntry[] {
   const entries: TarEntry[] = [];
-  let longName: string | null = null;
-  let paxName: string | null = null;
+  const pending: Pending = { longName: null, paxName: null };
   let at = 0;
   while (at + BLOCK <= bytes.length && bytes[at] !== 0) {
-    const size = octal(bytes, at + 124, 12);
-    const flag = bytes[at + 156]!;
-    const type = flag === 0 ? "0" : String.fromCharCode(flag);
+    const header = readHeader(bytes, at);
     const data = at + BLOCK;
-    const name = text(bytes, at, 100);
-    const prefix = text(bytes, at + 345, 155);
-    const path = longName ?? paxName ?? (prefix ? `${prefix}/${name}` : name);
-    const carriesData = type === "0" || type === "7" || type === "L" || type === "x" || type === "g";
-    if (carriesData && data + size > bytes.length) {
-      throw new TarError(
-        `This tar archive is damaged: it ends in the middle of ${cleanPath(path) || "an entry"}.`,
-      );
+    if (carriesData(header.type) && data + header.size > bytes.length) throw truncated(header, pending);
+    if (isMeta(header.type)) applyMeta(header, bytes.subarray(data, data + header.size), pending);
+    else {
+      const entry = entryOf(header, data, pending);
+      if (entry) entries.push(entry);
     }
-    if (type === "L") {
-      longName = text(bytes, data, size);
-    } else if (type === "x") {
-      paxName = paxPath(bytes.subarray(data, data + size));
-    } else if (type !== "g" && type !== "K") {
-      longName = null;
-      paxName = null;
-      entries.push({
-        path: cleanPath(path),
-        type,
-        size: type === "5" ? 0 : size,
-        mtime: octal(bytes, at + 136, 12),
-        offset: data,
-      });
+    at = nextHeader(data, header.size);
+  }
+  return entries;
+}
+
+/**
+ * The same walk over a file read piece by piece (`read` answers `length`
+ * bytes from `offset`), so that only the headers of a big archive are read.
+ */
+export async function walkTarRanges(
+  read: (offset: number, length: number) => Promise<Uint8Array>,
+  size: number,
+  window = 4 * 1024 * 1024,
+): Promise<TarEntry[]> {
+  const entries: TarEntry[] = [];
+  const pending: Pending = { longName: null, paxName: null };
+  let start = 0;
+  let chunk: Uint8Array = new Uint8Array(0);
+  const bytesAt = async (offset: number, length: number): Promise<Uint8Array> => {
+    if (offset < start || offset + length > start + chunk.length) {
+      start = offset;
+      chunk = await read(offset, Math.min(size - offset, Math.max(window, length)));
     }
-    at = data + Math.ceil(size / BLOCK) * BLOCK;
+    return chunk.subarray(offset - start, offset - start + length);
+  };
+  let at = 0;
+  while (at + BLOCK <= size) {
+    const block = await bytesAt(at, BLOCK);
+    if (block.length < BLOCK || block[0] === 0) break;
+    const header = readHeader(block, 0);
+    const data = at + BLOCK;
+    if (carriesData(header.type) && data + header.size > size) throw truncated(header, pending);
+    if (isMeta(header.type)) applyMeta(header, await bytesAt(data, header.size), pending);
+    else {
+      const entry = entryOf(header, data, pending);
+      if (entry) entries.push(entry);
+    }
+    at = nextHeader(data, header.size);
   }
   return entries;
 }

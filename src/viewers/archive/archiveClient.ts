@@ -19,6 +19,7 @@ type Request = ArchiveRequest extends infer R ? (R extends { id: number } ? Omit
 async function inWorker(
   worker: Worker,
   source: ArrayBuffer | string,
+  size: number,
   extension: string,
   name: string,
 ): Promise<OpenedArchive> {
@@ -48,7 +49,7 @@ async function inWorker(
     });
   try {
     const summary = await ask<ArchiveSummary>(
-      { command: Commands.Open, source, extension, name },
+      { command: Commands.Open, source, size, extension, name },
       typeof source === "string" ? [] : [source],
     );
     return {
@@ -85,8 +86,7 @@ async function onThisThread(source: () => Promise<ArrayBuffer>, extension: strin
 export async function loadArchive(
   url: string,
   read: () => Promise<ArrayBuffer>,
-  extension: string,
-  name: string,
+  { size, extension, name }: { size: number; extension: string; name: string },
 ): Promise<OpenedArchive> {
   let worker: Worker | null = null;
   try {
@@ -98,12 +98,12 @@ export async function loadArchive(
   }
   if (!worker) return onThisThread(read, extension, name);
   try {
-    return await inWorker(worker, url, extension, name);
+    return await inWorker(worker, url, size, extension, name);
   } catch (error) {
     // A worker that may not fetch the file's address gets the bytes instead.
     if (!/^(Could not read the file|Load failed|TypeError|Failed to fetch)/.test(String((error as Error).message))) throw error;
     const retry = new Worker(new URL("./archive.worker.ts", import.meta.url), { type: "module" });
     const bytes = await read();
-    return inWorker(retry, bytes, extension, name);
+    return inWorker(retry, bytes, bytes.byteLength, extension, name);
   }
 }

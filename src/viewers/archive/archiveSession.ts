@@ -34,7 +34,7 @@ export class ArchiveSession {
     return folderPage(this.tree, key);
   }
 
-  read(path: string): Uint8Array {
+  read(path: string): Uint8Array | Promise<Uint8Array> {
     return this.listing.read(path);
   }
 }

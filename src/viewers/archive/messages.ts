@@ -4,7 +4,15 @@ import type { ArchiveKind } from "./parse/openArchive";
 export const Commands = { Open: "open", Folder: "folder", Read: "read" } as const;
 
 export type ArchiveRequest =
-  | { id: number; command: typeof Commands.Open; source: ArrayBuffer | string; extension: string; name: string }
+  | {
+      id: number;
+      command: typeof Commands.Open;
+      source: ArrayBuffer | string;
+      /** The file's size, known before it is read. */
+      size: number;
+      extension: string;
+      name: string;
+    }
   | { id: number; command: typeof Commands.Folder; folder: string }
   | { id: number; command: typeof Commands.Read; path: string };
 

@@ -17,7 +17,7 @@ export const READ_FAILED = "This archive could not be read. ";
  * disk the old listing stays until the new one is ready; a listing that is
  * no longer shown has its worker ended.
  */
-export function useArchive(doc: Pick<DocumentRecord, "path" | "modified" | "ext" | "name">): ArchiveState {
+export function useArchive(doc: Pick<DocumentRecord, "path" | "modified" | "ext" | "name" | "size">): ArchiveState {
   const [state, setState] = useState<ArchiveState>({ state: "loading" });
   const shown = useRef<OpenedArchive | null>(null);
 
@@ -28,7 +28,11 @@ export function useArchive(doc: Pick<DocumentRecord, "path" | "modified" | "ext"
     (async () => {
       const { loadArchive } = await import("./archiveClient");
       const url = `${assetUrl(doc.path)}?v=${doc.modified}`;
-      const archive = await loadArchive(url, () => readBytes(doc.path), doc.ext, doc.name);
+      const archive = await loadArchive(url, () => readBytes(doc.path), {
+        size: doc.size,
+        extension: doc.ext,
+        name: doc.name,
+      });
       if (!current) return archive.close();
       const previous = shown.current;
       shown.current = archive;
@@ -42,7 +46,7 @@ export function useArchive(doc: Pick<DocumentRecord, "path" | "modified" | "ext"
     return () => {
       current = false;
     };
-  }, [doc.path, doc.modified, doc.ext, doc.name]);
+  }, [doc.path, doc.modified, doc.ext, doc.name, doc.size]);
 
   return state;
 }

@@ -5,7 +5,7 @@ import { makeTar } from "../testing/tarWriter";
 import { buildTree } from "./folderTree";
 import { NOT_IN_ARCHIVE, openArchive } from "./openArchive";
 
-const text = (b: Uint8Array) => new TextDecoder().decode(b);
+const text = (b: Uint8Array | Promise<Uint8Array>) => new TextDecoder().decode(b as Uint8Array);
 
 /** Sets the "encrypted" flag of every entry, in local and central headers. */
 function markEncrypted(zip: Uint8Array): Uint8Array {

@@ -4,6 +4,7 @@
 
 import { gunzip, gzipName, isGzip } from "../../../formats/gzip";
 import { isTar, isTarFile, tarData, walkTar } from "../../../formats/tar";
+import type { TarEntry } from "../../../formats/tar";
 import { ZipError, listZip, readZipEntry } from "../../../formats/zip";
 import type { ZipEntry } from "../../../formats/zip";
 
@@ -21,7 +22,7 @@ export interface ArchiveEntry {
 export interface ArchiveListing {
   kind: ArchiveKind;
   entries: ArchiveEntry[];
-  read(path: string): Uint8Array;
+  read(path: string): Uint8Array | Promise<Uint8Array>;
 }
 
 export interface ArchiveOptions {
@@ -57,16 +58,25 @@ function zipListing(bytes: Uint8Array, options: ArchiveOptions): ArchiveListing 
   };
 }
 
-function tarListing(bytes: Uint8Array, kind: ArchiveKind): ArchiveListing {
-  const files = new Map<string, Uint8Array>();
+/** A tar's listing from its walked entries; `data` gives an entry's bytes. */
+export function tarEntriesListing(
+  walked: readonly TarEntry[],
+  kind: ArchiveKind,
+  data: (entry: TarEntry) => Uint8Array | Promise<Uint8Array>,
+): ArchiveListing {
+  const files = new Map<string, TarEntry>();
   const entries: ArchiveEntry[] = [];
-  for (const entry of walkTar(bytes)) {
+  for (const entry of walked) {
     const dir = entry.type === "5";
     if ((!dir && !isTarFile(entry)) || entry.path === "" || isHidden(entry.path)) continue;
-    if (!dir) files.set(entry.path, tarData(bytes, entry));
+    if (!dir) files.set(entry.path, entry);
     entries.push({ path: entry.path, size: entry.size, dir, modified: entry.mtime * 1000 });
   }
-  return { kind, entries, read: (path) => files.get(path) ?? missing() };
+  return { kind, entries, read: (path) => data(files.get(path) ?? missing()) };
+}
+
+function tarListing(bytes: Uint8Array, kind: ArchiveKind): ArchiveListing {
+  return tarEntriesListing(walkTar(bytes), kind, (entry) => tarData(bytes, entry));
 }
 
 /** The document name without a final ".gz" or ".gzip". */
