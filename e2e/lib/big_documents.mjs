@@ -29,9 +29,10 @@ export function makePython(lines) {
     out.push(`    return s * y`);
     out.push("");
   }
+  out.length = Math.min(out.length, lines - 1);
   while (out.length < lines - 1) out.push("");
   out.push("print(f1(2)) # last");
-  return out.slice(0, lines).join("\n") + "\n";
+  return out.join("\n") + "\n";
 }
 
 const FENCES = [

@@ -1,85 +1,128 @@
 import { useEffect, useLayoutEffect, useRef, type CSSProperties } from "react";
 
 import { colourLineBatches, MAX_COLOUR_LENGTH, plainLinesHtml, useScheme } from "../../highlight";
-import { CHUNK_LINES, chunkRanges } from "../text/parse/chunks";
-import { nextTask } from "../text/progressive";
+import { CHUNK_LINES } from "../text/parse/chunks";
+import { nextFrame } from "../text/progressive";
 
-/** Blocks built before the first screen; then more per task within a budget. */
-const FIRST_BLOCKS = 1;
-const TASK_BUDGET_MS = 12;
+/** Lines put in per frame: each line costs the web view style work. */
+const LINES_PER_FRAME = 250;
 
 /**
  * The numbered lines of a view, in blocks of 2,000 lines (a long file's
- * blocks are laid out only when in sight). Blocks show plain first; each is
- * replaced by its coloured lines once the colouring has done them.
+ * blocks are laid out only when in sight), put in a few hundred lines per
+ * frame so that no frame waits long. Lines show plain first; each coloured
+ * batch replaces its plain lines in a frame of its own.
  */
 class LineBlocks {
-  readonly ranges: Array<[number, number]>;
-  readonly built: HTMLElement[] = [];
-  /** Coloured markup per block, gathered batch by batch. */
-  private coloured: string[] = [];
-  private colouredTo: number[] = [];
+  private readonly blocks: HTMLElement[] = [];
+  private built = 0;
+  /** Coloured batches not yet shown, by first line. */
+  private coloured = new Map<number, { end: number; html: string }>();
   private showsColours = false;
+  private running = false;
+  private stopped = false;
 
   constructor(
     private readonly view: HTMLElement,
     private readonly lines: readonly string[],
   ) {
-    this.ranges = chunkRanges(Math.max(lines.length, 1));
     view.replaceChildren();
+    this.step();
   }
 
-  get complete(): boolean {
-    return this.built.length === this.ranges.length;
+  stop(): void {
+    this.stopped = true;
   }
 
-  buildNext(): void {
-    const i = this.built.length;
-    const [start, end] = this.ranges[i]!;
-    const block = document.createElement("div");
-    block.className = this.ranges.length > 1 ? "code-block long" : "code-block";
-    block.style.setProperty("--block-lines", String(end - start));
-    if (this.isColoured(i)) {
-      block.innerHTML = this.coloured[i]!;
+  /** Starts a new colouring: batches of an older one are dropped. */
+  resetColours(): void {
+    this.coloured.clear();
+  }
+
+  /** Takes a coloured batch of the lines [start, end). */
+  addBatch(start: number, end: number, html: string): void {
+    this.coloured.set(start, { end, html });
+    this.run();
+  }
+
+  /** Puts the plain lines back (after a failed colouring). */
+  showPlain(): void {
+    this.coloured.clear();
+    if (!this.showsColours) return;
+    this.showsColours = false;
+    this.view.replaceChildren();
+    this.blocks.length = 0;
+    this.built = 0;
+    this.run();
+  }
+
+  private run(): void {
+    if (this.running || this.stopped) return;
+    this.running = true;
+    void (async () => {
+      while (!this.stopped && (this.built < this.total() || this.coloured.size > 0)) {
+        await nextFrame();
+        if (!this.stopped) this.step();
+      }
+      this.running = false;
+    })();
+  }
+
+  private total(): number {
+    return Math.max(this.lines.length, 1);
+  }
+
+  /** One frame's work: a coloured batch of built lines, or the next lines. */
+  private step(): void {
+    for (const [start, batch] of this.coloured) {
+      if (batch.end <= this.built) {
+        this.coloured.delete(start);
+        this.replace(start, batch.end, batch.html);
+        return;
+      }
+    }
+    if (this.built >= this.total()) return;
+    const start = this.built;
+    const ready = this.coloured.get(start);
+    if (ready) {
+      this.coloured.delete(start);
+      this.append(start, ready.end, ready.html);
       this.showsColours = true;
     } else {
-      block.innerHTML = plainLinesHtml(this.lines.slice(start, end), start);
+      const end = Math.min(this.total(), start + LINES_PER_FRAME, (Math.floor(start / CHUNK_LINES) + 1) * CHUNK_LINES);
+      this.append(start, end, plainLinesHtml(this.lines.slice(start, end), start));
     }
-    this.view.append(block);
-    this.built.push(block);
+    this.run();
   }
 
-  /** Starts a new colouring: blocks keep what they show until replaced. */
-  resetColours(): void {
-    this.coloured = [];
-    this.colouredTo = [];
-  }
-
-  /** Takes a coloured batch; a block whose lines are all in is replaced. */
-  addBatch(start: number, end: number, html: string): void {
-    const i = Math.floor(start / CHUNK_LINES);
-    this.coloured[i] = (this.coloured[i] ?? "") + html;
-    this.colouredTo[i] = end;
-    if (this.isColoured(i) && this.built[i]) {
-      this.built[i].innerHTML = this.coloured[i]!;
-      this.showsColours = true;
+  /** The block that holds line `n` (0-based), made when first needed. */
+  private block(n: number): HTMLElement {
+    const i = Math.floor(n / CHUNK_LINES);
+    let block = this.blocks[i];
+    if (!block) {
+      block = document.createElement("div");
+      block.className = this.total() > CHUNK_LINES ? "code-block long" : "code-block";
+      block.style.setProperty("--block-lines", String(Math.min(CHUNK_LINES, this.total() - i * CHUNK_LINES)));
+      this.view.append(block);
+      this.blocks[i] = block;
     }
+    return block;
   }
 
-  /** Puts the plain lines back (after a failed or abandoned colouring). */
-  showPlain(): void {
-    if (this.showsColours) {
-      this.built.forEach((block, i) => {
-      const [start, end] = this.ranges[i]!;
-        block.innerHTML = plainLinesHtml(this.lines.slice(start, end), start);
-      });
-    }
-    this.showsColours = false;
-    this.resetColours();
+  private append(start: number, end: number, html: string): void {
+    this.block(start).insertAdjacentHTML("beforeend", html);
+    this.built = end;
   }
 
-  private isColoured(i: number): boolean {
-    return this.colouredTo[i] === this.ranges[i]![1];
+  private replace(start: number, end: number, html: string): void {
+    const block = this.block(start);
+    const first = start % CHUNK_LINES;
+    const range = document.createRange();
+    range.setStartBefore(block.children[first]!);
+    range.setEndAfter(block.children[first + (end - start) - 1]!);
+    range.deleteContents();
+    range.insertNode(range.createContextualFragment(html));
+    this.showsColours = true;
   }
 }
 
@@ -100,22 +143,11 @@ export function CodeLines(props: {
   const view = useRef<HTMLDivElement>(null);
   const blocks = useRef<LineBlocks | null>(null);
 
-  // The first block before the first screen, the others in later tasks.
+  // The first lines before the first screen, the others frame by frame.
   useLayoutEffect(() => {
     const built = new LineBlocks(view.current!, lines);
     blocks.current = built;
-    for (let i = 0; i < FIRST_BLOCKS && !built.complete; i++) built.buildNext();
-    let live = true;
-    void (async () => {
-      while (live && !built.complete) {
-        await nextTask();
-        const until = performance.now() + TASK_BUDGET_MS;
-        while (live && !built.complete && performance.now() < until) built.buildNext();
-      }
-    })();
-    return () => {
-      live = false;
-    };
+    return () => built.stop();
   }, [lines]);
 
   useEffect(() => {

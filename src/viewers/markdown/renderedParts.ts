@@ -3,7 +3,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 
 import { colourCodeBlocks, type Scheme } from "../../highlight";
-import { nextTask } from "../text/progressive";
+import { nextFrame } from "../text/progressive";
 
 /** A document that renders in parts. */
 export interface PartSource {
@@ -15,12 +15,9 @@ export interface PartSource {
   estimate(i: number): string;
 }
 
-/** Time a task may spend putting parts in. */
-const TASK_BUDGET_MS = 12;
-
 /**
  * Renders the parts of `makeParts()` into `ref`: the first at once, the
- * others in later tasks, each in a block of class `rendered-part` that the
+ * others one per frame, each in a block of class `rendered-part` that the
  * web view lays out only when in sight (a document of one part goes in
  * directly). Colours each part's code blocks as it goes in, everything again
  * when the scheme changes, and calls `onDone` once every part is in. Starts
@@ -71,9 +68,8 @@ export function useRenderedParts(
     else
       void (async () => {
         while (live() && !parts.done) {
-          await nextTask();
-          const until = performance.now() + TASK_BUDGET_MS;
-          while (live() && !parts.done && performance.now() < until) putNext();
+          await nextFrame();
+          if (live()) putNext();
         }
         if (live()) finish();
       })();

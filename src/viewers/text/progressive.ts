@@ -43,3 +43,9 @@ export function useProgressive(key: unknown, total: number, first: number, step:
 
   return current;
 }
+
+/** Resolves at the next animation frame (in a task where there are none). */
+export function nextFrame(): Promise<void> {
+  if (typeof requestAnimationFrame === "undefined") return nextTask();
+  return new Promise((resolve) => requestAnimationFrame(() => resolve()));
+}
