@@ -20,6 +20,7 @@ import { SLIDE_STYLES } from "./slideStyles";
 import "./SlidesView.css";
 
 const PX_PER_PT = 4 / 3;
+const SLIDES_PER_FRAME = 8;
 const EXTERNAL = /^(https?|mailto):/i;
 
 function failureMessage(error: unknown): string {
@@ -177,7 +178,6 @@ export function SlidesView({ doc, zoom }: ViewerProps) {
       const frame = document.createElement("section");
       frame.className = "slides-frame";
       frame.setAttribute("aria-label", slide.title || `Slide ${i + 1}`);
-      frame.append(slide.el);
       list.append(frame);
       made.push(frame);
       if (slide.notes) {
@@ -191,8 +191,25 @@ export function SlidesView({ doc, zoom }: ViewerProps) {
     root.replaceChildren(style, list);
     frames.current = made;
     wraps.current = notesWraps;
+    // Slides go into their frames a few at a time, nearest to the current
+    // one first, so a big deck never costs the window one long frame.
+    const first = latest.current.current;
+    const order = made.map((_, i) => i).sort((a, b) => Math.abs(a - first) - Math.abs(b - first) || a - b);
+    let next = 0;
+    let pending = 0;
+    const attach = () => {
+      for (const stop = next + SLIDES_PER_FRAME; next < stop && next < order.length; next++) {
+        const i = order[next]!;
+        made[i]!.append(deck.slides[i]!.el);
+      }
+      if (next < order.length) pending = requestAnimationFrame(attach);
+    };
+    attach();
     const frame = requestAnimationFrame(() => reveal(latest.current.current, "auto"));
-    return () => cancelAnimationFrame(frame);
+    return () => {
+      cancelAnimationFrame(frame);
+      cancelAnimationFrame(pending);
+    };
   }, [deck, reveal]);
 
   useLayoutEffect(() => {
