@@ -1,5 +1,5 @@
 // Opening big word-processing documents and e-mail in the real program:
-// a 300-page Word and OpenDocument text (made by pandoc), a Rich Text file
+// a 300-page Word and OpenDocument text (made by pandoc and LibreOffice), a Rich Text file
 // with pictures and a 20 MB e-mail with attachments. For each: time until
 // the first content shows, time until all of it is in, the longest gap
 // between animation frames meanwhile, and the program's memory.
@@ -97,8 +97,10 @@ function makeEml(target) {
 const kinds = {
   docx() {
     writeFileSync(file("book.md"), bookMarkdown(300));
-    execFileSync("pandoc", [file("book.md"), "-o", file("book.docx")]);
-    return { path: file("book.docx"), ready: "words" };
+    // pandoc writes no page size; LibreOffice's copy has one, as Word's files do
+    execFileSync("pandoc", [file("book.md"), "-o", file("book-source.odt")]);
+    execFileSync("libreoffice", ["--headless", "--convert-to", "docx", "--outdir", folder, file("book-source.odt")], { stdio: "ignore" });
+    return { path: file("book-source.docx"), ready: "words" };
   },
   odt() {
     writeFileSync(file("book.md"), bookMarkdown(300));

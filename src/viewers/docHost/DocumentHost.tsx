@@ -30,7 +30,7 @@ const BASE_RULES = `
 :host { all: initial; display: block; color: black; font: 10pt "Times New Roman", Times, serif; }
 .docx-wrapper { box-sizing: border-box; background: none; display: flex; flex-flow: column; align-items: flex-start; width: max-content; min-width: 100%; padding: 24px; }
 .docx-wrapper>section.docx { box-shadow: var(--word-shadow); margin: 0 auto 24px; content-visibility: auto; contain-intrinsic-size: auto 21cm auto 29.7cm; }
-.page-block { display: flow-root; content-visibility: auto; contain-intrinsic-size: auto 3000px; }
+.page-block { display: flow-root; content-visibility: auto; contain-intrinsic-size: auto 0px auto 3000px; }
 .docx-wrapper>section.docx:last-child { margin-bottom: 0; }
 a[href] { cursor: pointer; }
 `;
