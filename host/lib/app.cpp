@@ -21,6 +21,10 @@
 #include "shell/task_pool.hpp"
 #include "telemetry/events.hpp"
 #include "terminal.hpp"
+#include "announcements/announcements.hpp"
+#include "support/support.hpp"
+#include "update/update_commands.hpp"
+#include "whats_new/whats_new.hpp"
 
 namespace quillfern {
 
@@ -123,6 +127,11 @@ int run_app(int argc, char **argv) {
   telemetry::register_telemetry_commands(table, stats);
   crash::register_window_error_command(table, stats, window_errors);
   scrub::register_scrub_commands(table);
+  whats_new::register_whats_new_command(table, state.record.values.site_base);
+  announcements::register_announcements_command(table, state.record.values.site_base);
+  support::register_support_commands(
+      table, {state.record.values.site_base, state.record.values.analytics_eu,
+              state.record.values.analytics_key});
 
   shell::shell_options options;
   options.app_name = state.record.product_name;
@@ -139,6 +148,19 @@ int run_app(int argc, char **argv) {
   };
   options.check_platform_command = config::check_platform_command;
   options.url_allowed = config::opener_url_allowed;
+  {
+    update::options up;
+    up.endpoint = state.record.values.update_endpoint;
+    up.public_key = state.record.values.update_pubkey;
+    up.current_version = state.record.version;
+    up.work_dir = data_dir ? *data_dir : std::filesystem::temp_directory_path() / "quillfern";
+    if (state.record.updater.is_object() && state.record.updater.contains("windows") &&
+        state.record.updater["windows"].is_object())
+      up.install_mode = state.record.updater["windows"].value("installMode", "passive");
+    options.updater = update::make_updater_handler(
+        std::make_shared<update::service>(up), state.record.version,
+        [&pool](std::function<void()> job) { pool.spawn_blocking(std::move(job)); });
+  }
 
   int code = 101;
   try {

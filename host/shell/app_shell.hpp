@@ -79,6 +79,9 @@ struct shell_options {
   /// Refusal text for opener|open_path on this path, or nullopt to open it.
   std::function<std::optional<std::string>(std::string_view path)>
       open_path_refusal;
+  /// Answers the permitted "plugin:updater|..." commands; without it a check
+  /// answers that there is no update.
+  std::function<void(const request &req, responder respond)> updater;
 };
 
 /// Builds the platform back end and runs its loop on this (the main) thread.

@@ -222,6 +222,10 @@ void run_platform_command(const request &req, platform_services &services,
     respond(fail(*refusal));
     return;
   }
+  if (options.updater && key.rfind("plugin:updater|", 0) == 0) {
+    options.updater(req, std::move(respond));
+    return;
+  }
   try {
     if (key == "plugin:dialog|open") {
       json opts = member(req, "options") ? arg<json>(req, "options") : json::object();

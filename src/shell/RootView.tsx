@@ -31,12 +31,12 @@ import { closeAll, select as selectRule, startCore, withRecord, withRestored } f
 import type { RootCore } from "./rootState";
 import { buildCommandEntries } from "./commandMenu/commandEntries";
 import { CommandMenu } from "./commandMenu/CommandMenu";
-import {
-  AnnouncementBar,
-  ReportHost,
-  UpdateBanner,
-  WhatsNewSheet,
-} from "./seams/laterParts";
+import { ReportHost } from "./seams/laterParts";
+import { AnnouncementBar, AnnouncementCard } from "./announcements/AnnouncementViews";
+import { useAnnouncements } from "./announcements/useAnnouncements";
+import { UpdateBanner } from "./update/UpdateBanner";
+import { WhatsNewSheet } from "./whatsNew/WhatsNewSheet";
+import { useWhatsNew } from "./whatsNew/useWhatsNew";
 import { DefaultAppsSheet } from "./defaultApps/DefaultAppsSheet";
 import { setTelemetry as sendTelemetryChoice, startTelemetry, trackEvent } from "./seams/usage";
 import { UsageBanner } from "./UsageBanner";
@@ -105,7 +105,8 @@ export function RootView() {
   const [statistics, setStatistics] = useState<Record<string, string[]>>({});
   const [headerSlot, setHeaderSlot] = useState<HTMLElement | null>(null);
   const [sheet, setSheet] = useState<SheetState>("closed");
-  const [whatsNewOpen, setWhatsNewOpen] = useState(false);
+  const whatsNew = useWhatsNew();
+  const notices = useAnnouncements();
   const [commandsOpen, setCommandsOpen] = useState(false);
   const [telemetry, setTelemetry] = useState<TelemetryStatus | null>(null);
   const [restored, setRestored] = useState(false);
@@ -413,7 +414,18 @@ export function RootView() {
                 closePaths={closePaths}
                 popOut={popOut}
                 openDefaultApps={() => setSheet("list")}
-                openWhatsNew={() => setWhatsNewOpen(true)}
+                openWhatsNew={whatsNew.show}
+                announcement={
+                  notices.item?.style === "card" ? (
+                    <AnnouncementCard
+                      item={notices.item}
+                      now={notices.now}
+                      onDismiss={() => notices.dismiss(notices.item!.id)}
+                      onLater={() => notices.later(notices.item!.id)}
+                      onAction={() => notices.followed(notices.item!.id)}
+                    />
+                  ) : undefined
+                }
                 telemetry={telemetry}
                 setTelemetry={(on) =>
                   sendTelemetryChoice(on).then(setTelemetry, logged("set_telemetry"))
@@ -440,7 +452,15 @@ export function RootView() {
               toggleSplit={toggleSplit}
               open={openAction}
             />
-            <AnnouncementBar />
+            {notices.item && (notices.item.style !== "card" || !sidebarShown) && (
+              <AnnouncementBar
+                item={notices.item}
+                now={notices.now}
+                onDismiss={() => notices.dismiss(notices.item!.id)}
+                onLater={() => notices.later(notices.item!.id)}
+                onAction={() => notices.followed(notices.item!.id)}
+              />
+            )}
             <UpdateBanner />
             {telemetry?.available && !telemetry.notice_seen && (
               <UsageBanner status={telemetry} setStatus={setTelemetry} />
@@ -476,7 +496,13 @@ export function RootView() {
         </Panel>
       </Group>
       <ReportHost context={reportContext} />
-      {whatsNewOpen && <WhatsNewSheet onClose={() => setWhatsNewOpen(false)} />}
+      {whatsNew.open && (
+        <WhatsNewSheet
+          release={whatsNew.release}
+          loading={whatsNew.loading}
+          onClose={whatsNew.close}
+        />
+      )}
       {sheet !== "closed" && (
         <DefaultAppsSheet welcome={sheet === "welcome"} onClose={() => setSheet("closed")} />
       )}

@@ -13,18 +13,3 @@ export interface ReportContext {
 export function ReportHost(_: { context: ReportContext | null }): ReactNode {
   return null;
 }
-
-/** Release notes, shown while open. */
-export function WhatsNewSheet(_: { onClose: () => void }): ReactNode {
-  return null;
-}
-
-/** Announcements from the web site, as a bar above the panes or a card. */
-export function AnnouncementBar(): ReactNode {
-  return null;
-}
-
-/** The update banner above the panes. */
-export function UpdateBanner(): ReactNode {
-  return null;
-}
