@@ -10,6 +10,9 @@ status=0
 echo "== host tests"
 ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 
+echo "== host tests for Windows (mingw-w64, under Wine)"
+./scripts/test_windows.sh || status=1
+
 if [ -f package.json ]; then
   echo "== interface type check"
   npx tsc -p tsconfig.json --noEmit || status=1

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "testing/env.hpp"
 
 using namespace quillfern::config;
 using quillfern::shell::json;
@@ -158,16 +161,16 @@ TEST(config, record_holds_the_configured_values) {
 }
 
 TEST(config, built_in_settings_and_their_overrides) {
-  ::unsetenv("QUILLFERN_SETTINGS");
+  quillfern::testing::env_guard settings("QUILLFERN_SETTINGS", std::nullopt);
   record plain = build_record();
   EXPECT_EQ(plain.updater.at("pubkey").get<std::string>().size(), 152u);
   EXPECT_TRUE(plain.values.analytics_eu.starts_with("https://"));
 
   auto file = std::filesystem::temp_directory_path() /
-              ("qf-settings-" + std::to_string(::getpid()) + ".json");
+              ("qf-settings-" + std::to_string(std::random_device()()) + ".json");
   std::ofstream(file) << R"({"analytics_eu": "http://127.0.0.1:5071",
                             "update_endpoint": "http://127.0.0.1:5072/m.json"})";
-  ::setenv("QUILLFERN_SETTINGS", file.c_str(), 1);
+  quillfern::testing::set_env("QUILLFERN_SETTINGS", file.string());
   record over = build_record();
   EXPECT_EQ(over.values.analytics_eu, "http://127.0.0.1:5071");
   EXPECT_EQ(over.values.analytics_us, plain.values.analytics_us);
@@ -178,9 +181,8 @@ TEST(config, built_in_settings_and_their_overrides) {
 
   std::ofstream(file) << "[1, 2]";
   EXPECT_THROW(build_record(), std::runtime_error);
-  ::setenv("QUILLFERN_SETTINGS", (file.string() + ".missing").c_str(), 1);
+  quillfern::testing::set_env("QUILLFERN_SETTINGS", file.string() + ".missing");
   EXPECT_THROW(build_record(), std::runtime_error);
-  ::unsetenv("QUILLFERN_SETTINGS");
   std::filesystem::remove(file);
 }
 

@@ -9,40 +9,25 @@
 #include <stdexcept>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/default_apps_system.hpp"
+#include "platform/tests/temp_dir.hpp"
+#include "testing/env.hpp"
 
 namespace quillfern::testing {
 
 class data_sandbox {
 public:
-  data_sandbox() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "qf-defaults-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-      throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-    if (const char *old = std::getenv("XDG_DATA_HOME"))
-      m_old = old;
-    ::setenv("XDG_DATA_HOME", m_path.c_str(), 1);
-  }
-  ~data_sandbox() {
-    if (m_old)
-      ::setenv("XDG_DATA_HOME", m_old->c_str(), 1);
-    else
-      ::unsetenv("XDG_DATA_HOME");
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
+  data_sandbox()
+      : m_dir(), m_env("XDG_DATA_HOME", m_dir.path()) {}
   data_sandbox(const data_sandbox &) = delete;
   data_sandbox &operator=(const data_sandbox &) = delete;
-  const std::string &path() const { return m_path; }
+  const std::string &path() const { return m_dir.path(); }
 
 private:
-  std::string m_path;
-  std::optional<std::string> m_old;
+  temp_dir m_dir;
+  env_guard m_env;
 };
 
 /// Logs every call as text and fails the call whose number (from 0, over
@@ -104,10 +89,11 @@ public:
     m_inner.notify_associations_changed();
   }
   result<void> open_address(std::string_view address) override {
+    // Only logged: a test must not start the system's Settings page.
     log.push_back("open " + std::string(address));
     if (open_failure)
       return fail(*open_failure);
-    return m_inner.open_address(address);
+    return {};
   }
 
 private:

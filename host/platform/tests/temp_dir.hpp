@@ -4,30 +4,34 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
+#include <vector>
+
+#include "testing/env.hpp"
 
 namespace quillfern::testing {
 
 class temp_dir {
 public:
   temp_dir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "qf-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-      throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-    if (const char *old = std::getenv("TMPDIR"))
-      m_old_tmpdir = old;
-    m_had_tmpdir = std::getenv("TMPDIR") != nullptr;
-    ::setenv("TMPDIR", m_path.c_str(), 1);
+    std::random_device random;
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+      auto candidate = base / ("qf-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate))
+        m_path = candidate.generic_string();
+    }
+    if (m_path.empty())
+      throw std::runtime_error("no temporary folder");
+    // TMPDIR on POSIX, TMP and TEMP on Windows.
+    for (const char *name : {"TMPDIR", "TMP", "TEMP"})
+      m_env.push_back(std::make_unique<env_guard>(name, m_path));
   }
   ~temp_dir() {
-    if (m_had_tmpdir)
-      ::setenv("TMPDIR", m_old_tmpdir.c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
+    m_env.clear();
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
   }
@@ -40,16 +44,17 @@ public:
   }
   std::string write(std::string_view name, std::string_view bytes) const {
     std::string p = *this / name;
-    std::filesystem::create_directories(std::filesystem::path(p).parent_path());
-    std::ofstream(p, std::ios::binary)
+    // The names are UTF-8 on every system.
+    const std::filesystem::path fp(std::u8string(p.begin(), p.end()));
+    std::filesystem::create_directories(fp.parent_path());
+    std::ofstream(fp, std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return p;
   }
 
 private:
   std::string m_path;
-  std::string m_old_tmpdir;
-  bool m_had_tmpdir = false;
+  std::vector<std::unique_ptr<env_guard>> m_env;
 };
 
 inline std::string read_all(const std::string &path) {

@@ -1,6 +1,7 @@
 #include "scrub/scrub.hpp"
 #include "scrub/scrub_commands.hpp"
 
+#include "testing/env.hpp"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -99,15 +100,9 @@ TEST(scrub, path_tokens) {
 }
 
 TEST(scrub, reads_home_from_the_environment) {
-  const char *old_home = std::getenv("HOME");
-  std::string saved = old_home ? old_home : "";
-  ::setenv("HOME", "/home/quillfern-tester", 1);
+  quillfern::testing::env_guard home("HOME", "/home/quillfern-tester");
   EXPECT_EQ(scrub::scrub_personal_data("at /home/quillfern-tester/x by quillfern-tester"),
             "at <home>/x by <user>");
-  if (old_home)
-    ::setenv("HOME", saved.c_str(), 1);
-  else
-    ::unsetenv("HOME");
 }
 
 TEST(scrub, clean_error_trims_scrubs_and_cuts) {

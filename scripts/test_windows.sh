@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the host for Windows with mingw-w64 (no web view back end) and runs
+# its tests under Wine in a fresh prefix.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${WINDOWS_BUILD_DIR:-build-windows}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD_DIR" -j"$(nproc)"
+
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/quillfern-wine-XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+ctest --test-dir "$BUILD_DIR" --output-on-failure
