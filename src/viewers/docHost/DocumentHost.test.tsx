@@ -12,7 +12,7 @@ afterEach(() => {
   clearViewState(doc.path);
 });
 
-function show(build: PageBuilder, onOpenPath = () => {}) {
+function show(build: PageBuilder, onOpenPath: (path: string) => void = () => {}) {
   vi.stubGlobal("fetch", async () => new Response(new Uint8Array([1, 2, 3])));
   return render(<DocumentHost doc={doc} zoom={1} onOpenPath={onOpenPath} build={build} />);
 }
@@ -65,7 +65,7 @@ describe("document render host", () => {
         a.textContent = "next";
         return [a];
       },
-      (path) => opened.push(path),
+      (path) => void opened.push(path),
     );
     await waitFor(() => expect(shadow()?.querySelector("a")).toBeTruthy());
     shadow()!.querySelector("a")!.click();
