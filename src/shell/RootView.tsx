@@ -31,7 +31,7 @@ import { closeAll, select as selectRule, startCore, withRecord, withRestored } f
 import type { RootCore } from "./rootState";
 import { buildCommandEntries } from "./commandMenu/commandEntries";
 import { CommandMenu } from "./commandMenu/CommandMenu";
-import { ReportHost } from "./seams/laterParts";
+import { ReportHost } from "./report/ReportHost";
 import { AnnouncementBar, AnnouncementCard } from "./announcements/AnnouncementViews";
 import { useAnnouncements } from "./announcements/useAnnouncements";
 import { UpdateBanner } from "./update/UpdateBanner";
