@@ -42,7 +42,7 @@ export function renderMarkdown(text: string, dir: string | null): string {
 }
 
 /** Source characters per part of a long document. */
-export const PART_CHARS = 16_000;
+export const PART_CHARS = 4_000;
 /** Source characters per piece the Markdown reader reads at once. */
 export const SEGMENT_CHARS = 4_000;
 
@@ -101,7 +101,7 @@ export function segmentMarkdown(text: string, size = SEGMENT_CHARS): string[] {
 
 /**
  * A document rendered a part at a time: each `next` reads the following
- * pieces of about 16,000 source characters and renders and sanitises them.
+ * pieces of about 4,000 source characters and renders and sanitises them.
  * The reader reads a piece at a time (reading a long text at once slows
  * down with its length in this web view); link definitions count for the
  * whole document and heading identifiers across parts, so the parts joined
