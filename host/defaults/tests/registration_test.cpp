@@ -3,55 +3,15 @@
 #include <algorithm>
 
 #include "defaults/registration.hpp"
-#include "sandbox.hpp"
+#include "defaults/tests/registration_cases.hpp"
+#include "defaults/tests/sandbox.hpp"
 
 using namespace quillfern;
 using namespace quillfern::defaults;
 using quillfern::testing::data_sandbox;
 using quillfern::testing::logging_system;
+using namespace quillfern::testing;
 
-namespace {
-
-const std::vector<AssociationGroup> k_groups = {
-    {"Plain text document", {"txt", "log"}},
-    {"Café", {"cafe"}},
-};
-
-const std::string k_exe = R"(C:\Programs\reader.exe)";
-
-struct expected_value {
-  std::string key, name, value;
-};
-
-std::vector<expected_value> expected_registry(const std::string &exe) {
-  const std::string caps = "Software\\Corvalent\\Quillfern\\Capabilities";
-  const std::string icon = "\"" + exe + "\",0";
-  const std::string command = "\"" + exe + "\" \"%1\"";
-  return {
-      {caps, "ApplicationName", "Quillfern"},
-      {caps, "ApplicationDescription", "A reader for every kind of document"},
-      {caps + "\\FileAssociations", ".txt", "Quillfern.Plaintextdocument"},
-      {caps + "\\FileAssociations", ".log", "Quillfern.Plaintextdocument"},
-      {caps + "\\FileAssociations", ".cafe", "Quillfern.Caf"},
-      {"Software\\Classes\\Quillfern.Plaintextdocument", "", "Plain text document"},
-      {"Software\\Classes\\Quillfern.Plaintextdocument\\DefaultIcon", "", icon},
-      {"Software\\Classes\\Quillfern.Plaintextdocument\\shell\\open\\command", "", command},
-      {"Software\\Classes\\Quillfern.Caf", "", "Café"},
-      {"Software\\Classes\\Quillfern.Caf\\DefaultIcon", "", icon},
-      {"Software\\Classes\\Quillfern.Caf\\shell\\open\\command", "", command},
-      {"Software\\Classes\\.txt\\OpenWithProgids", "Quillfern.Plaintextdocument", ""},
-      {"Software\\Classes\\.log\\OpenWithProgids", "Quillfern.Plaintextdocument", ""},
-      {"Software\\Classes\\.cafe\\OpenWithProgids", "Quillfern.Caf", ""},
-      {"Software\\RegisteredApplications", "Quillfern", caps},
-  };
-}
-
-std::size_t count(const std::vector<std::string> &log, std::string_view prefix) {
-  return std::count_if(log.begin(), log.end(),
-                       [&](const std::string &l) { return l.starts_with(prefix); });
-}
-
-} // namespace
 
 TEST(registration, writes_every_key_and_value_then_opens_settings) {
   data_sandbox sandbox;

@@ -5,44 +5,17 @@
 #include "docs/tests/command_call.hpp"
 #include "defaults/default_apps_commands.hpp"
 #include "defaults/default_apps_status.hpp"
+#include "defaults/tests/handler_choice.hpp"
 #include "defaults/tests/sandbox.hpp"
 
 using namespace quillfern;
 using namespace quillfern::defaults;
 using quillfern::testing::data_sandbox;
 using quillfern::testing::logging_system;
+using quillfern::testing::choose_handler;
+using quillfern::testing::flip_case;
 using shell::json;
 
-namespace {
-
-// Answers of the registry stand-in, which keeps HKEY_CURRENT_USER in a file
-// and answers association queries the way Windows does for the user's own
-// classes. Wine does not merge those classes into its answers, so these run
-// here only.
-
-// Makes the system open ".<ext>" with `program`, as a choice in Settings
-// would: the extension's class names a class whose open command runs it.
-void choose_handler(platform::default_apps_system &system, const std::string &ext,
-                    const std::string &program) {
-  std::string prog_id = "Chosen." + ext;
-  auto dot = system.create_key(platform::current_user, "Software\\Classes\\." + ext);
-  ASSERT_TRUE(dot);
-  ASSERT_TRUE(system.set_string(dot.value(), "", prog_id));
-  system.close_key(dot.value());
-  auto command = system.create_key(platform::current_user,
-                                   "Software\\Classes\\" + prog_id + "\\shell\\open\\command");
-  ASSERT_TRUE(command);
-  ASSERT_TRUE(system.set_string(command.value(), "", "\"" + program + "\" \"%1\""));
-  system.close_key(command.value());
-}
-
-std::string flip_case(std::string s) {
-  for (char &c : s)
-    c = std::islower(static_cast<unsigned char>(c)) ? char(std::toupper(c)) : char(std::tolower(c));
-  return s;
-}
-
-} // namespace
 
 TEST(default_apps_status, ownership_compares_the_handler_with_this_executable) {
   data_sandbox sandbox;
