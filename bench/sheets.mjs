@@ -77,8 +77,10 @@ const OPEN = `
 const [path, pattern, done] = arguments;
 for (const old of document.querySelectorAll(".sheet-scroll")) old.dataset.old = "1";
 let last = performance.now(), maxGap = 0, running = true;
+const gaps = [];
 const tick = () => {
   const now = performance.now();
+  if (now - last > 150) gaps.push([Math.round(last - start), Math.round(now - last)]);
   maxGap = Math.max(maxGap, now - last);
   last = now;
   if (running) requestAnimationFrame(tick);
@@ -93,7 +95,7 @@ const poll = () => {
   if (grid && items.some((t) => test.test(t))) {
     const shown = performance.now() - start;
     // Frames just after the grid appears count too.
-    setTimeout(() => { running = false; done({ shown, maxGap, items }); }, 1000);
+    setTimeout(() => { running = false; done({ shown, maxGap, items, gaps }); }, 1000);
     return;
   }
   if (performance.now() - start > 600000) { running = false; return done({ shown: -1, maxGap, items }); }
@@ -118,6 +120,7 @@ try {
     const size = statSync(path).size;
     const app = await startApp();
     try {
+      await app.session.setTimeouts({ script: 900000 });
       await new Promise((r) => setTimeout(r, 1000));
       const base = programMemory(app);
       const floor = await app.executeAsync(FLOOR, [`asset://localhost/${encodeURIComponent(path)}`]);
@@ -126,6 +129,8 @@ try {
       const result = await app.executeAsync(OPEN, [path, c.pattern]);
       clearInterval(sampler);
       const after = programMemory(app);
+      // GAPS=1 lists every gap over 150 ms as [ms after the request, length].
+      if (process.env.GAPS) console.log(JSON.stringify(result.gaps));
       if (result.shown < 0) throw new Error(`${key}: the grid did not show (${result.items})`);
       console.log(
         `${key}: ${(size / MB).toFixed(1)} MB; grid and statistics in ${round(result.shown)} ms ` +
