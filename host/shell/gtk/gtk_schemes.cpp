@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 
-#include <gio/gunixinputstream.h>
 
 #include "gtk_shell.hpp"
 #include "shell/asset_protocol.hpp"
@@ -228,13 +227,22 @@ void gtk_shell::handle_asset_request(WebKitURISchemeRequest *req) {
   }
   GInputStream *body = nullptr;
   if (plan.offset + plan.length == size) {
-    // To the end of the file: stream it from the offset.
-    if (plan.offset && ::lseek(fd, static_cast<off_t>(plan.offset), SEEK_SET) < 0) {
-      ::close(fd);
+    // To the end of the file: stream it from the offset. A file stream is read
+    // on GLib's worker threads, so a big file never holds the window's loop
+    // (a stream over the descriptor would be read here, chunk by chunk).
+    ::close(fd);
+    GFile *file = g_file_new_for_path(path.c_str());
+    GFileInputStream *in = g_file_read(file, nullptr, nullptr);
+    g_object_unref(file);
+    if (!in || (plan.offset && !g_seekable_seek(G_SEEKABLE(in),
+                                                static_cast<goffset>(plan.offset),
+                                                G_SEEK_SET, nullptr, nullptr))) {
+      if (in)
+        g_object_unref(in);
       finish_text(req, bridge_answer{500, "text/plain", "Could not read the file.", {}});
       return;
     }
-    body = g_unix_input_stream_new(fd, /* close_fd */ TRUE);
+    body = G_INPUT_STREAM(in);
   } else {
     std::string slice(plan.length, '\0');
     std::uint64_t got = 0;
