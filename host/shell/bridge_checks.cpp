@@ -92,7 +92,13 @@ result<request> read_bridge_request(std::string name,
 bridge_answer encode_reply(const reply &answer) {
   bridge_answer out;
   out.headers = cors_headers();
-  if (answer.ok()) {
+  if (answer.ok() && answer.value().is_string()) {
+    // A text answer goes as it is: a big document's text then needs no JSON
+    // parse in the page, only decoding (which replaces invalid UTF-8 too).
+    out.status = 200;
+    out.content_type = "text/plain; charset=utf-8";
+    out.body = answer.value().get_ref<const std::string &>();
+  } else if (answer.ok()) {
     out.status = 200;
     out.content_type = "application/json";
     out.body = answer.value().dump(-1, ' ', false, json::error_handler_t::replace);

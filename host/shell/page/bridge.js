@@ -28,6 +28,9 @@ function installBridge(init) {
       (response) =>
         response.text().then((text) => {
           if (!response.ok) throw text || "The host refused the request.";
+          // A text answer comes as it is; everything else as JSON.
+          const type = response.headers.get("Content-Type") || "";
+          if (type.startsWith("text/plain")) return text;
           return text === "" ? null : JSON.parse(text);
         }),
       (error) => {

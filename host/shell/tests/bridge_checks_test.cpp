@@ -114,8 +114,14 @@ TEST(bridge_checks, answers) {
   EXPECT_EQ(failed.status, 400);
   EXPECT_EQ(failed.body, "Command nope not found");
   // Invalid UTF-8 in an answer is replaced, not thrown.
-  auto odd = encode_reply(json(std::string("a\xff")));
+  auto odd = encode_reply(json{{"text", std::string("a\xff")}});
   EXPECT_EQ(odd.status, 200);
+  EXPECT_EQ(odd.body, "{\"text\":\"a\xEF\xBF\xBD\"}");
+  // A text answer is sent as text, for the page to decode without parsing.
+  auto text = encode_reply(json("line one\n\"two\"\n"));
+  EXPECT_EQ(text.status, 200);
+  EXPECT_EQ(text.content_type, "text/plain; charset=utf-8");
+  EXPECT_EQ(text.body, "line one\n\"two\"\n");
   EXPECT_EQ(refusal().status, 403);
   EXPECT_EQ(preflight_answer().status, 204);
 }
