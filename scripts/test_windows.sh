@@ -10,6 +10,11 @@ cmake --build "$BUILD_DIR" -j"$(nproc)"
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/quillfern-wine-XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$prefix" WINEDEBUG=-all
+# The prefix is ready (file associations included) once the server is idle.
 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+/usr/lib/wine/wineserver -w || true
+# The new prefix's registry (file associations included) is complete once
+# its setup processes have ended.
+/usr/lib/wine/wineserver -w || true
 ctest --test-dir "$BUILD_DIR" --output-on-failure
