@@ -10,10 +10,10 @@ cmake --build "$BUILD_DIR" -j"$(nproc)"
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/quillfern-wine-XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
+# No DLL overrides: the prefix's own setup registers the file associations
+# that the Default Apps tests query.
 export WINEPREFIX="$prefix" WINEDEBUG=-all
-# The prefix is ready (file associations included) once the server is idle.
 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
-/usr/lib/wine/wineserver -w || true
 # The new prefix's registry (file associations included) is complete once
 # its setup processes have ended.
 /usr/lib/wine/wineserver -w || true
