@@ -156,6 +156,15 @@ result<std::optional<release>> service::check() {
   shell::json manifest = shell::json::parse(answer.value().body, nullptr, false);
   if (manifest.is_discarded())
     return fail("The release manifest is not JSON.");
+  // A version that is not newer is no update, whatever else the manifest holds.
+  if (manifest.is_object() && manifest.contains("version") && manifest["version"].is_string()) {
+    auto newer = compare_versions(manifest["version"].get<std::string>(), m_opts.current_version);
+    if (newer && *newer <= 0) {
+      std::lock_guard lock(m_mutex);
+      m_found.reset();
+      return std::optional<release>();
+    }
+  }
   auto read = read_manifest(manifest, platform_key());
   if (!read)
     return fail(read.error());
