@@ -1,7 +1,8 @@
 // Release notes, announcements, the update check and the issue-report
 // commands of the real program against a web site on 127.0.0.1 started here.
 import assert from "node:assert/strict";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createHash, generateKeyPairSync, randomBytes, sign } from "node:crypto";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -39,6 +40,23 @@ const OFFERS = JSON.stringify({
   ],
 });
 
+// A throwaway minisign key: "Ed" + key id + Ed25519 public key.
+const keys = generateKeyPairSync("ed25519");
+const keyId = randomBytes(8);
+const rawPublic = Buffer.from(keys.publicKey.export({ format: "jwk" }).x, "base64url");
+const publicKeyText = `untrusted comment: minisign public key\n${Buffer.concat([Buffer.from("Ed"), keyId, rawPublic]).toString("base64")}\n`;
+
+/** The .minisig text of `data` (pre-hashed with BLAKE2b-512). */
+function minisign(data, trusted = "timestamp:1781000000\tfile:setup.exe") {
+  const digest = createHash("blake2b512").update(data).digest();
+  const signature = sign(null, digest, keys.privateKey);
+  const global = sign(null, Buffer.concat([signature, Buffer.from(trusted)]), keys.privateKey);
+  return `untrusted comment: signature\n${Buffer.concat([Buffer.from("ED"), keyId, signature]).toString("base64")}\ntrusted comment: ${trusted}\n${global.toString("base64")}\n`;
+}
+
+const installer = randomBytes(300_000);
+let manifest = { version: "0.2.1", notes: "Same", platforms: {} };
+
 const site = createServer((req, res) => {
   let body = [];
   req.on("data", (c) => body.push(c));
@@ -56,7 +74,9 @@ const site = createServer((req, res) => {
       res.end(JSON.stringify({ url: "https://site/img/1.png" }));
     } else if (req.url === "/manifest.json") {
       res.setHeader("Content-Type", "application/json");
-      res.end(JSON.stringify({ version: "0.2.1", notes: "Same", platforms: {} }));
+      res.end(JSON.stringify(manifest));
+    } else if (req.url === "/setup.exe") {
+      res.end(installer);
     } else {
       res.statusCode = 404;
       res.end();
@@ -73,7 +93,11 @@ before(async () => {
   settings = join(root, "settings.json");
   writeFileSync(
     settings,
-    JSON.stringify({ site_base: base, update_endpoint: `${base}/manifest.json` }),
+    JSON.stringify({
+      site_base: base,
+      update_endpoint: `${base}/manifest.json`,
+      update_pubkey: Buffer.from(publicKeyText).toString("base64"),
+    }),
   );
 });
 
@@ -158,4 +182,47 @@ test("the host answers the report commands and the update check", async () => {
   assert.deepEqual(Object.keys(await call("support_config")).sort(), ["host", "key"]);
   // The manifest names this same version: no update.
   assert.equal(await call("plugin:updater|check", {}), null);
+});
+
+test("a newer signed release downloads, is checked and reaches the installer step", async () => {
+  const base = `http://127.0.0.1:${site.address().port}`;
+  const offer = (signature) => ({
+    version: "0.3.0",
+    notes: "Faster pages.",
+    pub_date: "2026-06-01T00:00:00Z",
+    platforms: {
+      "linux-x86_64": { url: `${base}/setup.exe`, signature: Buffer.from(signature).toString("base64") },
+      "windows-x86_64": { url: `${base}/setup.exe`, signature: Buffer.from(signature).toString("base64") },
+    },
+  });
+  const appData = join(dataHome, "com.corvalent.quillfern");
+
+  // A signature over other bytes never reaches the installer.
+  manifest = offer(minisign(Buffer.from("something else")));
+  assert.equal((await call("plugin:updater|check", {})).version, "0.3.0");
+  const refused = await app.invoke("plugin:updater|download_and_install", { version: "0.3.0" });
+  assert.deepEqual(refused, { ok: false, error: "The update's signature does not match the download." });
+  assert.equal(existsSync(join(appData, "installer-runs.jsonl")), false);
+
+  manifest = offer(minisign(installer));
+  assert.deepEqual(await call("plugin:updater|check", {}), {
+    version: "0.3.0",
+    currentVersion: "0.2.1",
+    body: "Faster pages.",
+    date: "2026-06-01T00:00:00Z",
+  });
+  assert.equal(await call("plugin:updater|download_and_install", { version: "0.3.0" }), null);
+  const run = JSON.parse(readFileSync(join(appData, "installer-runs.jsonl"), "utf8").trim());
+  assert.deepEqual(run.args, ["/P", "/UPDATE"]);
+  assert.ok(readFileSync(run.program).equals(installer), "the installer step gets the checked bytes");
+
+  // The banner offers it through the settings menu's check.
+  await app.execute(`document.querySelector('.sidebar-footer button').click();`);
+  await app.execute(`[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Check for updates')).click();`);
+  const banner = await app.waitFor(
+    `const b = document.querySelector('.update-banner'); return b && b.textContent;`,
+    { what: "the update banner" },
+  );
+  assert.match(banner, /^Version 0\.3\.0 is ready\. Faster pages\./);
+  await app.screenshot(join(tmpdir(), "quillfern-update-banner.png"));
 });
