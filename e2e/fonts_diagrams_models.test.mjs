@@ -101,12 +101,7 @@ after(async () => {
 
 const waitFor = (script, args = [], what = script, timeoutMs = 30000) => app.waitFor(script, { args, what, timeoutMs });
 
-async function open(path) {
-  const answer = await app.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
-  assert.equal(answer.ok, true, answer.error);
-  const name = path.split("/").pop();
-  await waitFor(`return document.querySelector("header.headerbar .headerbar-title")?.textContent.includes(arguments[0])`, [name], `${name} in the header`);
-}
+const open = (path) => app.openDocument(path);
 
 async function look(name) {
   if (shots) await app.screenshot(join(shots, `${name}.png`));

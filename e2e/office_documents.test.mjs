@@ -27,11 +27,7 @@ after(async () => {
 
 const waitFor = (script, args = [], what = script, timeoutMs = 30000) => app.waitFor(script, { args, what, timeoutMs });
 
-async function open(path) {
-  const answer = await app.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
-  assert.equal(answer.ok, true, answer.error);
-  await waitForTitle(path.split("/").pop());
-}
+const open = (path) => app.openDocument(path);
 
 const waitForTitle = (name) =>
   waitFor(

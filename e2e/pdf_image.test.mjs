@@ -59,13 +59,7 @@ after(async () => {
 const waitFor = (script, args = [], what = script, timeoutMs = 30000) =>
   app.waitFor(script, { args, what, timeoutMs });
 
-/** Opens a document in the main window, as a pop-out window hands one over. */
-async function open(path) {
-  const answer = await app.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
-  assert.equal(answer.ok, true, answer.error);
-  const name = path.split("/").pop();
-  await waitFor(`return document.querySelector("header.headerbar .headerbar-title")?.textContent.includes(arguments[0])`, [name], `${name} in the header`);
-}
+const open = (path) => app.openDocument(path);
 
 const FAILURE = `return (document.querySelector(".viewer-message[role=alert] p")?.textContent ?? "")`;
 const STATUS = `return (document.querySelector(".statusbar-info")?.textContent ?? "")`;

@@ -138,6 +138,19 @@ export async function startApp({ documents = [], env = {}, usageStats = false } 
         await sleep(100);
       }
     },
+    /**
+     * Opens a document in the main window as a pop-out window hands one over,
+     * and waits until its name is in the header.
+     */
+    async openDocument(path, { timeoutMs = 30000 } = {}) {
+      const answer = await app.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
+      if (!answer.ok) throw new Error(`open-paths: ${answer.error}`);
+      const name = path.split(/[\\/]/).pop();
+      await app.waitFor(
+        `return document.querySelector("header.headerbar .headerbar-title")?.textContent.includes(arguments[0])`,
+        { args: [name], what: `${name} in the header`, timeoutMs },
+      );
+    },
     /** Waits until the page has loaded and the bridge is there. */
     async ready(timeoutMs = 20000) {
       await app.waitFor("return document.readyState === 'complete' && !!window.__QUILLFERN__", {
