@@ -226,3 +226,25 @@ test("a newer signed release downloads, is checked and reaches the installer ste
   assert.match(banner, /^Version 0\.3\.0 is ready\. Faster pages\./);
   await app.screenshot(join(tmpdir(), "quillfern-update-banner.png"));
 });
+
+test("the report sheet takes a screenshot of a picked area", async () => {
+  await app.execute(`document.querySelector('.update-banner button:last-child')?.click();`);
+  await app.execute(`window.dispatchEvent(new CustomEvent("quillfern:report", { detail: { viewer: "pdf", ext: "pdf", error: "The file is damaged.", path: "/tmp/a.pdf" } }));`);
+  const rows = await app.waitFor(
+    `const s = document.querySelector('.report-sheet'); return s && s.querySelector('dl')?.children.length >= 4 && s.querySelector('dl').textContent;`,
+    { what: "the report sheet with its rows" },
+  );
+  assert.match(rows, /^Viewerpdf \(\.pdf\)ErrorThe file is damaged\.AppQuillfern 0\.2\.1System(Linux|Windows|macOS), x86_64Open documentNone$/);
+  await app.execute(`[...document.querySelectorAll('.report-sheet button')].find((b) => b.textContent === 'Pick an area').click();`);
+  await app.waitFor(`return !!document.querySelector('.area-picker img')?.complete;`, { what: "the area picker" });
+  await app.execute(`
+    const picker = document.querySelector('.area-picker');
+    const at = (type, x, y) => picker.dispatchEvent(new PointerEvent(type, { bubbles: true, clientX: x, clientY: y, pointerId: 1 }));
+    at('pointerdown', 300, 100); at('pointermove', 600, 300); at('pointerup', 600, 300);`);
+  const size = await app.waitFor(
+    `const img = document.querySelector('.report-screenshot-row img'); return img && img.complete && [img.naturalWidth, img.naturalHeight];`,
+    { what: "the picked screenshot" },
+  );
+  assert.deepEqual(size, [300, 200]);
+  await app.screenshot(join(tmpdir(), "quillfern-report-sheet.png"));
+});
