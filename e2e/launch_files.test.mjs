@@ -22,9 +22,9 @@ after(async () => {
   rmSync(home, { recursive: true, force: true });
 });
 
-// Made absolute by joining, without resolving "..".
+// Made absolute against the working folder, ".." resolved by text.
 const secondTyped = relative(process.cwd(), second);
-const secondKept = `${process.cwd()}/${secondTyped}`;
+const secondKept = second;
 
 const SESSION = "return localStorage.getItem('quillfern.session')";
 
@@ -47,6 +47,7 @@ test("two files among an option, a folder and a missing path open once, in order
     paths = text ? JSON.parse(text).paths : [];
     if (paths.length < 2) await sleep(100);
   }
+  assert.ok(secondTyped.startsWith(".."), "the second path climbs out of the working folder");
   assert.deepEqual(paths, [first, secondKept]);
   // Skipped arguments never reach the interface, so it reports no failure.
   const shown = await app.execute("return document.body.innerText");
