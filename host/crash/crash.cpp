@@ -3,20 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <thread>
 
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <pthread.h>
-#include <unistd.h>
-#endif
-
 #include "platform/file_system.hpp"
+#include "platform/system.hpp"
 #include "scrub/scrub.hpp"
 #include "shell/fatal.hpp"
 
@@ -40,12 +32,7 @@ std::optional<std::string> thread_name(std::string_view given) {
     return "main";
   if (!given.empty() && given != "main")
     return std::string(given);
-#ifndef _WIN32
-  char name[64] = {0};
-  if (pthread_getname_np(pthread_self(), name, sizeof name) == 0 && name[0])
-    return std::string(name);
-#endif
-  return std::nullopt;
+  return platform::current_thread_name();
 }
 
 std::optional<nlohmann::json> parse_strict(std::string_view text) {
@@ -294,25 +281,7 @@ void write_crash_file(const std::filesystem::path &path, const saved &s) {
   (void)platform::make_folders(path.parent_path().string());
   std::string text = serialise_saved(s);
   // Created exclusively: of two failing threads, one record is written whole.
-#ifdef _WIN32
-  int fd = _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0)
-    return;
-  (void)_write(fd, text.data(), static_cast<unsigned>(text.size()));
-  _close(fd);
-#else
-  int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0)
-      break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-#endif
+  (void)platform::write_new_file(path.string(), text);
 }
 
 void save(std::string_view thread, std::string_view message) {

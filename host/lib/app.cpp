@@ -16,6 +16,7 @@
 #include "docs/document_commands.hpp"
 #include "host_commands.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/system.hpp"
 #include "scrub/scrub_commands.hpp"
 #include "shell/fatal.hpp"
 #include "shell/task_pool.hpp"
@@ -99,7 +100,7 @@ bool has_arg(const std::vector<std::string> &args, std::string_view flag) {
 int run_app(int argc, char **argv) {
   std::set_terminate(on_terminate);
   app_state state;
-  state.args.assign(argv, argv + argc);
+  state.args = platform::program_arguments(argc, argv);
 
   shell::command_table table;
   std::optional<std::filesystem::path> data_dir = platform::app_data_folder();

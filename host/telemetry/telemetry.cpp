@@ -6,16 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#include <bcrypt.h>
-#else
-#include <cerrno>
-#include <sys/random.h>
-#endif
-
 #include "net/http_client.hpp"
 #include "platform/file_system.hpp"
+#include "platform/system.hpp"
 
 namespace quillfern::telemetry {
 
@@ -93,24 +86,8 @@ std::uint64_t day_number(std::int64_t unix_seconds) {
 
 std::string new_installation_id() {
   unsigned char b[16];
-#ifdef _WIN32
-  NTSTATUS status = BCryptGenRandom(nullptr, b, sizeof b, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-  if (status != 0)
-    throw std::runtime_error("could not retrieve random bytes for uuid: NTSTATUS " +
-                             std::to_string(static_cast<long>(status)));
-#else
-  std::size_t got = 0;
-  while (got < sizeof b) {
-    ssize_t n = ::getrandom(b + got, sizeof b - got, 0);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      throw std::runtime_error("could not retrieve random bytes for uuid: " +
-                               platform::os_error_text(errno));
-    }
-    got += static_cast<std::size_t>(n);
-  }
-#endif
+  if (auto got = platform::random_bytes(b, sizeof b); !got)
+    throw std::runtime_error("could not retrieve random bytes for uuid: " + got.error());
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
   static const char hex[] = "0123456789abcdef";
@@ -182,11 +159,7 @@ void service::save_state(const state &s) const {
 body_json service::common_properties() const {
   body_json p = body_json::object();
   p["app_version"] = m_opts.app_version;
-#ifdef _WIN32
-  p["os"] = "windows";
-#else
-  p["os"] = "linux";
-#endif
+  p["os"] = std::string(platform::os_name());
 #if defined(__aarch64__) || defined(_M_ARM64)
   p["arch"] = "aarch64";
 #else

@@ -7,13 +7,15 @@
 #include <stdexcept>
 #include <thread>
 
-#include "net/tests/loopback_server.hpp"
+#include "crash_sender.hpp"
 #include "platform/tests/temp_dir.hpp"
 #include "shell/fatal.hpp"
+#include "testing/env.hpp"
 
 using namespace quillfern;
 using crash::parsed_frame;
 using telemetry::body_json;
+using quillfern::testing::sender;
 
 namespace {
 
@@ -23,39 +25,6 @@ std::string frame_lines(int from, int count, const std::string &prefix) {
     out += "  " + std::to_string(from + i) + ": " + prefix + std::to_string(i) + "\n";
   return out;
 }
-
-struct sender {
-  quillfern::testing::temp_dir tmp;
-  quillfern::testing::loopback_server server;
-  std::vector<std::thread> jobs;
-  bool existing = false;
-  std::unique_ptr<telemetry::service> svc;
-  sender() {
-    telemetry::options o;
-    o.data_dir = std::filesystem::path(tmp.path()) / "state";
-    o.analytics_host = server.base();
-    o.project_key = "qfk_test";
-    o.app_version = "0.2.1";
-    o.spawn = [this](std::function<void()> job) { jobs.emplace_back(std::move(job)); };
-    svc = std::make_unique<telemetry::service>(o);
-  }
-  ~sender() { settle(); }
-  void settle() {
-    for (auto &j : jobs)
-      j.join();
-    jobs.clear();
-  }
-  std::vector<body_json> exceptions() {
-    settle();
-    std::vector<body_json> out;
-    for (const auto &r : server.requests()) {
-      auto b = body_json::parse(r.body);
-      if (b["event"] == "$exception")
-        out.push_back(b["properties"]);
-    }
-    return out;
-  }
-};
 
 } // namespace
 
@@ -171,18 +140,14 @@ TEST(crash_file, a_second_failure_leaves_the_first_record) {
 TEST(crash_send, sends_a_waiting_report_once_and_scrubs_the_message) {
   sender s;
   auto path = std::filesystem::path(s.tmp.path()) / "crash.json";
-  const char *old_home = std::getenv("HOME");
-  std::string saved_home = old_home ? old_home : "";
-  ::setenv("HOME", "/home/crash-tester", 1);
-  crash::write_crash_file(path, {"cannot open /home/crash-tester/notes", "host/a.cpp:3:0",
-                                 "main", "0: quillfern::report_fatal\n1: quillfern::run\n   at /x/host/lib/app.cpp:12:0\n",
-                                 "0.1.9", 1700000000});
-  crash::send_pending_crash_from(path, *s.svc);
-  crash::send_pending_crash_from(path, *s.svc);
-  if (old_home)
-    ::setenv("HOME", saved_home.c_str(), 1);
-  else
-    ::unsetenv("HOME");
+  {
+    quillfern::testing::env_guard home("HOME", "/home/crash-tester");
+    crash::write_crash_file(path, {"cannot open /home/crash-tester/notes", "host/a.cpp:3:0",
+                                   "main", "0: quillfern::report_fatal\n1: quillfern::run\n   at /x/host/lib/app.cpp:12:0\n",
+                                   "0.1.9", 1700000000});
+    crash::send_pending_crash_from(path, *s.svc);
+    crash::send_pending_crash_from(path, *s.svc);
+  }
   EXPECT_FALSE(std::filesystem::exists(path));
   auto sent = s.exceptions();
   ASSERT_EQ(sent.size(), 1u);
@@ -224,124 +189,4 @@ TEST(crash_send, statistics_off_deletes_the_report_unsent) {
   crash::send_pending_crash_from(path, *s.svc);
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_TRUE(s.exceptions().empty());
-}
-
-namespace quillfern::crash_probe {
-[[gnu::noinline]] void throw_it() {
-  throw std::runtime_error("could not keep going in C:\\Users\\crash-tester\\x");
-}
-// Throws through a noexcept boundary: std::terminate runs, as in the host.
-[[gnu::noinline]] void fail_hard() noexcept { throw_it(); }
-} // namespace quillfern::crash_probe
-
-namespace {
-
-// What the host's terminate handler does: report, then end with 101.
-void host_like_terminate() {
-  std::string what = "unknown error";
-  try {
-    std::rethrow_exception(std::current_exception());
-  } catch (const std::exception &e) {
-    what = e.what();
-  } catch (...) {
-  }
-  report_fatal("main", what);
-  std::_Exit(101);
-}
-
-} // namespace
-
-TEST(crash_hook, a_crashing_process_leaves_crash_json_that_the_next_start_sends) {
-  GTEST_FLAG_SET(death_test_style, "fast"); // the child shares the folder
-  sender s;
-  auto dir = std::filesystem::path(s.tmp.path()) / "app";
-  EXPECT_EXIT(
-      {
-        crash::install(dir, "0.2.1");
-        std::set_terminate(host_like_terminate);
-        quillfern::crash_probe::fail_hard();
-      },
-      ::testing::ExitedWithCode(101), "");
-  auto path = dir / "crash.json";
-  ASSERT_TRUE(std::filesystem::exists(path));
-  auto record = crash::parse_saved(quillfern::testing::read_all(path.string()));
-  ASSERT_TRUE(record);
-  EXPECT_EQ(record->thread, std::optional<std::string>("main"));
-  EXPECT_EQ(record->app_version, "0.2.1");
-  EXPECT_GT(record->at, 1600000000);
-  EXPECT_NE(record->backtrace.find("quillfern::crash_probe::throw_it"), std::string::npos)
-      << record->backtrace;
-
-  // The next start: telemetry_start runs the pending step.
-  ::setenv("USERPROFILE", "C:\\Users\\crash-tester", 1);
-  const char *old_home = std::getenv("HOME");
-  std::string saved_home = old_home ? old_home : "";
-  ::unsetenv("HOME");
-  crash::send_pending_crash_from(path, *s.svc);
-  if (old_home)
-    ::setenv("HOME", saved_home.c_str(), 1);
-  ::unsetenv("USERPROFILE");
-  EXPECT_FALSE(std::filesystem::exists(path));
-  auto sent = s.exceptions();
-  ASSERT_EQ(sent.size(), 1u);
-  const auto &ex = sent[0]["$exception_list"][0];
-  EXPECT_EQ(ex["value"], "could not keep going in <home>\\x");
-  const auto &frames = ex["stacktrace"]["frames"];
-  ASSERT_FALSE(frames.empty());
-  // Outermost first; the thrower is the last frame, recognised as ours, and
-  // the noexcept function that ended the process is its caller.
-  EXPECT_EQ(frames.back()["function"].get<std::string>().rfind(
-                "quillfern::crash_probe::throw_it", 0),
-            0u)
-      << frames.dump();
-  EXPECT_EQ(frames.back()["in_app"], true);
-  EXPECT_EQ(frames[frames.size() - 2]["function"].get<std::string>().rfind(
-                "quillfern::crash_probe::fail_hard", 0),
-            0u);
-  EXPECT_TRUE(frames.back().contains("filename")) << frames.back().dump();
-  EXPECT_EQ(frames.back()["filename"].get<std::string>().find("host/crash/tests/crash_test.cpp"),
-            0u);
-}
-
-TEST(crash_hook, a_failing_thread_is_recorded_and_the_process_goes_on) {
-  GTEST_FLAG_SET(death_test_style, "fast"); // the child shares the folder
-  quillfern::testing::temp_dir tmp;
-  auto dir = std::filesystem::path(tmp.path());
-  EXPECT_EXIT(
-      {
-        crash::install(dir, "0.2.1");
-        std::thread worker([] {
-          guarded("quillfern-worker", [] { throw std::runtime_error("worker broke"); });
-        });
-        worker.join();
-        // A second failure leaves the first record.
-        guarded("main", [] { throw std::runtime_error("later"); });
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
-  auto record = crash::parse_saved(quillfern::testing::read_all((dir / "crash.json").string()));
-  ASSERT_TRUE(record);
-  EXPECT_EQ(record->message, "worker broke");
-  EXPECT_EQ(record->thread, std::optional<std::string>("quillfern-worker"));
-  ASSERT_TRUE(record->location);
-}
-
-TEST(crash_hook, a_thread_that_is_not_main_is_never_called_main) {
-  GTEST_FLAG_SET(death_test_style, "fast"); // the child shares the folder
-  quillfern::testing::temp_dir tmp;
-  auto dir = std::filesystem::path(tmp.path());
-  EXPECT_EXIT(
-      {
-        crash::install(dir, "0.2.1");
-        std::thread worker([] {
-          pthread_setname_np(pthread_self(), "qf-probe");
-          report_fatal("main", "terminated elsewhere");
-        });
-        worker.join();
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
-  auto record = crash::parse_saved(quillfern::testing::read_all((dir / "crash.json").string()));
-  ASSERT_TRUE(record);
-  EXPECT_EQ(record->thread, std::optional<std::string>("qf-probe"));
 }

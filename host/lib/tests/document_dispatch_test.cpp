@@ -8,6 +8,7 @@
 #include "lib/dispatcher.hpp"
 #include "lib/launch_files.hpp"
 #include "lib/terminal.hpp"
+#include "platform/path_text.hpp"
 #include "platform/tests/temp_dir.hpp"
 #include "shell/task_pool.hpp"
 
@@ -107,7 +108,11 @@ TEST(document_dispatch, file_work_never_runs_on_the_calling_thread) {
     ASSERT_TRUE(a.reply.has_value());
     EXPECT_EQ(a.other_thread, c.other_thread);
     ASSERT_EQ(a.reply->ok(), c.ok) << (a.reply->ok() ? "" : a.reply->error());
-    if (!c.ok)
+    if (!c.ok && platform::windows_paths && c.want.ends_with(" (os error 2)")) {
+      // Windows' own description differs between versions (and Wine).
+      EXPECT_TRUE(a.reply->error().starts_with("Could not open the file. ")) << a.reply->error();
+      EXPECT_TRUE(a.reply->error().ends_with(" (os error 2)")) << a.reply->error();
+    } else if (!c.ok)
       EXPECT_EQ(a.reply->error(), c.want);
     else if (!c.want.empty())
       EXPECT_EQ(a.reply->value().dump(), c.want);

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/path_text.hpp"
+#include "platform/tests/temp_dir.hpp"
 #include "shell/app_shell.hpp"
 
 using namespace quillfern;
@@ -18,18 +20,11 @@ namespace {
 
 class temp_folder {
 public:
-  temp_folder() {
-    std::string pattern = (fs::temp_directory_path() / "qf-host-XXXXXX").string();
-    m_path = ::mkdtemp(pattern.data());
-  }
-  ~temp_folder() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
   const fs::path &path() const { return m_path; }
 
 private:
-  fs::path m_path;
+  quillfern::testing::temp_dir m_dir;
+  fs::path m_path{m_dir.path()};
 };
 
 void write(const fs::path &file, const std::string &text) {
@@ -137,6 +132,8 @@ TEST(host_commands, set_title_bar_split_failures) {
   temp_folder dir;
   write(dir.path() / "plain", "x");
   fs::create_directories(dir.path() / "taken" / "window.json");
+  // Windows texts differ between versions (and Wine): only the code is fixed.
+  const bool win = platform::windows_paths;
   struct {
     const char *name;
     std::optional<fs::path> data;
@@ -146,9 +143,9 @@ TEST(host_commands, set_title_bar_split_failures) {
       {"no data folder", std::nullopt, {{"split", true}},
        "No folder for the app's data"},
       {"folder step fails", dir.path() / "plain" / "app", {{"split", true}},
-       "Not a directory (os error 20)"},
+       win ? " (os error 183)" : "Not a directory (os error 20)"},
       {"write fails", dir.path() / "taken", {{"split", true}},
-       "Is a directory (os error 21)"},
+       win ? " (os error 5)" : "Is a directory (os error 21)"},
       {"split as a string", dir.path(), {{"split", "yes"}},
        "invalid args `split` for command `set_title_bar_split`: invalid "
        "type: string \"yes\", expected a boolean"},
@@ -160,7 +157,10 @@ TEST(host_commands, set_title_bar_split_failures) {
     SCOPED_TRACE(c.name);
     auto got = call(c.data, "set_title_bar_split", c.args);
     ASSERT_FALSE(got.ok());
-    EXPECT_EQ(got.error(), c.want);
+    if (win && std::string_view(c.want).starts_with(" (os error"))
+      EXPECT_TRUE(got.error().ends_with(c.want)) << got.error();
+    else
+      EXPECT_EQ(got.error(), c.want);
   }
   // Argument failures write nothing.
   EXPECT_FALSE(fs::exists(dir.path() / "window.json"));

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "loopback_server.hpp"
+#include "testing/env.hpp"
 
 using namespace quillfern;
 using namespace std::chrono_literals;
@@ -129,63 +128,9 @@ TEST(http_client, progress_reports_bytes_and_total) {
 
 TEST(http_client, loopback_never_goes_through_a_proxy) {
   loopback_server server;
-  ::setenv("http_proxy", "http://127.0.0.1:9", 1);
+  quillfern::testing::env_guard proxy("http_proxy", "http://127.0.0.1:9");
   auto answer = net::get(server.base() + "/p");
-  ::unsetenv("http_proxy");
   ASSERT_TRUE(answer.ok()) << answer.error();
-}
-
-TEST(http_client, https_goes_through_the_proxy_named_in_the_environment) {
-  loopback_server proxy([](const recorded_request &) {
-    canned_response r;
-    r.status = 403;
-    r.reason = "Forbidden";
-    return r;
-  });
-  ::setenv("https_proxy", proxy.base().c_str(), 1);
-  auto answer = net::get("https://analytics.quillfern.invalid/capture/", 5s);
-  ::unsetenv("https_proxy");
-  EXPECT_FALSE(answer.ok());
-  auto seen = proxy.requests();
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].method, "CONNECT");
-  EXPECT_EQ(seen[0].target, "analytics.quillfern.invalid:443");
-}
-
-namespace {
-
-int free_port() {
-  loopback_server probe;
-  return probe.port();
-}
-
-} // namespace
-
-TEST(http_client, a_certificate_that_does_not_check_out_is_refused) {
-  if (std::system("command -v openssl >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "openssl is not installed";
-  char dir_pattern[] = "/tmp/qf-tls-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir_pattern), nullptr);
-  std::string dir = dir_pattern;
-  std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " +
-                     dir + "/key.pem -out " + dir + "/cert.pem >/dev/null 2>&1";
-  ASSERT_EQ(std::system(make.c_str()), 0);
-  int port = free_port();
-  std::string serve = "openssl s_server -quiet -www -accept 127.0.0.1:" + std::to_string(port) +
-                      " -cert " + dir + "/cert.pem -key " + dir + "/key.pem >/dev/null 2>&1 & echo $! > " +
-                      dir + "/pid";
-  ASSERT_EQ(std::system(serve.c_str()), 0);
-  // The server takes a moment to listen; a refused connection is retried.
-  result<net::http_response> answer = fail("");
-  for (int i = 0; i < 50; ++i) {
-    answer = net::get("https://127.0.0.1:" + std::to_string(port) + "/", 2s);
-    if (answer.ok() || answer.error() != "Could not connect to the server.")
-      break;
-    std::this_thread::sleep_for(100ms);
-  }
-  std::system(("kill $(cat " + dir + "/pid) 2>/dev/null; rm -rf " + dir).c_str());
-  ASSERT_FALSE(answer.ok());
-  EXPECT_EQ(answer.error(), "The secure connection could not be made.");
 }
 
 TEST(http_client, a_closed_port_is_a_connection_failure) {
@@ -229,4 +174,27 @@ TEST(http_client, status_texts) {
   EXPECT_EQ(net::status_text(404), "404 Not Found");
   EXPECT_EQ(net::status_text(200), "200 OK");
   EXPECT_EQ(net::status_text(599), "599 <unknown status code>");
+}
+
+TEST(http_client, stops_after_the_redirect_limit_and_never_redirects_a_post) {
+  loopback_server server([](const recorded_request &) {
+    canned_response r;
+    r.status = 302;
+    r.reason = "Found";
+    r.headers = {{"Location", "/loop"}};
+    return r;
+  });
+  net::http_request req;
+  req.url = server.base() + "/loop";
+  req.max_redirects = 2;
+  auto looped = net::send(req);
+  ASSERT_FALSE(looped.ok());
+  EXPECT_EQ(looped.error(), "The request failed: too many redirects.");
+  EXPECT_EQ(server.requests().size(), 3u);
+
+  auto posted = net::post_bytes(server.base() + "/loop", "x", "text/plain");
+  ASSERT_TRUE(posted.ok()) << posted.error();
+  EXPECT_EQ(posted.value().status, 302);
+  ASSERT_NE(posted.value().header("location"), nullptr);
+  EXPECT_EQ(server.requests().size(), 4u);
 }

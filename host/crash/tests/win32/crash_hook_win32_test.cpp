@@ -1,0 +1,48 @@
+// The crash hook on Windows: the record is made and sent the same way; the
+// stack has frames but no function names (no symbols in a mingw build).
+
+#include "crash/crash.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "crash/tests/crash_sender.hpp"
+#include "shell/fatal.hpp"
+#include "testing/env.hpp"
+
+using namespace quillfern;
+using quillfern::testing::sender;
+
+TEST(crash_hook_win32, a_failure_is_recorded_then_sent_with_unnamed_frames) {
+  sender s;
+  auto dir = std::filesystem::path(s.tmp.path()) / "app";
+  crash::install(dir, "0.2.1");
+  guarded("main", [] { throw std::runtime_error("could not keep going in C:\\Users\\crash-tester\\x"); });
+  guarded("main", [] { throw std::runtime_error("later"); });
+  auto path = dir / "crash.json";
+  auto record = crash::parse_saved(quillfern::testing::read_all(path.string()));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->message, "could not keep going in C:\\Users\\crash-tester\\x");
+  EXPECT_EQ(record->thread, std::optional<std::string>("main"));
+  EXPECT_EQ(record->location, std::optional<std::string>("<unknown>:0:0"));
+  EXPECT_EQ(record->backtrace.rfind("   0: <unknown>\n", 0), 0u) << record->backtrace;
+
+  {
+    quillfern::testing::env_guard profile("USERPROFILE", "C:\\Users\\crash-tester");
+    quillfern::testing::env_guard home("HOME", std::nullopt);
+    crash::send_pending_crash_from(path, *s.svc);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  auto sent = s.exceptions();
+  ASSERT_EQ(sent.size(), 1u);
+  const auto &ex = sent[0]["$exception_list"][0];
+  EXPECT_EQ(ex["value"], "could not keep going in <home>\\x");
+  EXPECT_EQ(sent[0]["panic_location"], "<unknown>:0:0");
+  for (const auto &frame : ex["stacktrace"]["frames"]) {
+    EXPECT_EQ(frame["function"], "<unknown>");
+    EXPECT_EQ(frame["in_app"], false);
+    EXPECT_FALSE(frame.contains("filename"));
+  }
+}
