@@ -6,6 +6,7 @@
 
 #include "minisign.hpp"
 #include "net/http_client.hpp"
+#include "platform/system.hpp"
 
 namespace quillfern::update {
 
@@ -93,13 +94,7 @@ std::optional<int> compare_versions(std::string_view a, std::string_view b) {
   return x->pre.size() < y->pre.size() ? -1 : 1;
 }
 
-std::string platform_key() {
-#ifdef _WIN32
-  return "windows-x86_64";
-#else
-  return "linux-x86_64";
-#endif
-}
+std::string platform_key() { return std::string(platform::os_name()) + "-x86_64"; }
 
 result<release> read_manifest(const shell::json &m, std::string_view key) {
   if (!m.is_object() || !m.contains("version") || !m["version"].is_string())
