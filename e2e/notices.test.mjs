@@ -125,6 +125,8 @@ test("an announcement bar appears; a new installation shows no release note", as
     { what: "the announcement bar" },
   );
   assert.deepEqual(bar, ["announce-bar sale", "Spring saleHalf off this week. Ends SundaySee offerRemind me later"]);
+  // Let the web view paint the bar before the picture.
+  await new Promise((r) => setTimeout(r, 500));
   await app.screenshot(join(tmpdir(), "quillfern-announcement.png"));
   const seen = await app.waitFor(`return localStorage.getItem("quillfern.whatsNewSeen");`, {
     what: "the version stored as seen",
