@@ -121,47 +121,46 @@ std::string error_text(DWORD code) {
 
 result<http_response> failure() { return fail(error_text(::GetLastError())); }
 
-// The user's proxy settings: a named proxy, or an automatic configuration
-// asked for this address; without either, the machine-wide default.
-void apply_system_proxy(HINTERNET session, HINTERNET request, const std::wstring &url) {
+void free_text(wchar_t *p) {
+  if (p)
+    ::GlobalFree(p);
+}
+
+// The user's proxy settings (Internet Options): a named proxy with its
+// bypass list, or an automatic configuration to ask per address.
+struct user_proxy {
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG ie{};
-  if (!::WinHttpGetIEProxyConfigForCurrentUser(&ie))
-    return;
-  auto free_text = [](wchar_t *p) {
-    if (p)
-      ::GlobalFree(p);
-  };
-  WINHTTP_PROXY_INFO info{};
-  bool have = false;
+  user_proxy() {
+    if (!::WinHttpGetIEProxyConfigForCurrentUser(&ie))
+      ie = {};
+  }
+  ~user_proxy() {
+    free_text(ie.lpszAutoConfigUrl);
+    free_text(ie.lpszProxy);
+    free_text(ie.lpszProxyBypass);
+  }
+  user_proxy(const user_proxy &) = delete;
+  user_proxy &operator=(const user_proxy &) = delete;
+  bool automatic() const { return ie.fAutoDetect || ie.lpszAutoConfigUrl; }
+};
+
+// With an automatic configuration, the proxy it names for this address.
+void apply_automatic_proxy(const user_proxy &user, HINTERNET session, HINTERNET request,
+                           const std::wstring &url) {
+  WINHTTP_AUTOPROXY_OPTIONS auto_opts{};
+  if (user.ie.lpszAutoConfigUrl) {
+    auto_opts.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
+    auto_opts.lpszAutoConfigUrl = user.ie.lpszAutoConfigUrl;
+  } else {
+    auto_opts.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT;
+    auto_opts.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+  }
+  auto_opts.fAutoLogonIfChallenged = TRUE;
   WINHTTP_PROXY_INFO found{};
-  if (ie.fAutoDetect || ie.lpszAutoConfigUrl) {
-    WINHTTP_AUTOPROXY_OPTIONS auto_opts{};
-    if (ie.lpszAutoConfigUrl) {
-      auto_opts.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
-      auto_opts.lpszAutoConfigUrl = ie.lpszAutoConfigUrl;
-    } else {
-      auto_opts.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT;
-      auto_opts.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
-    }
-    auto_opts.fAutoLogonIfChallenged = TRUE;
-    if (::WinHttpGetProxyForUrl(session, url.c_str(), &auto_opts, &found)) {
-      info = found;
-      have = true;
-    }
-  }
-  if (!have && ie.lpszProxy) {
-    info.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
-    info.lpszProxy = ie.lpszProxy;
-    info.lpszProxyBypass = ie.lpszProxyBypass;
-    have = true;
-  }
-  if (have)
-    ::WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof info);
+  if (::WinHttpGetProxyForUrl(session, url.c_str(), &auto_opts, &found))
+    ::WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &found, sizeof found);
   free_text(found.lpszProxy);
   free_text(found.lpszProxyBypass);
-  free_text(ie.lpszAutoConfigUrl);
-  free_text(ie.lpszProxy);
-  free_text(ie.lpszProxyBypass);
 }
 
 std::optional<std::wstring> query_text(HINTERNET request, DWORD what) {
@@ -236,10 +235,22 @@ result<http_response> exchange(const http_request &req, const exchange_options &
     return fail("This address is not allowed: only https addresses can be used.");
   std::wstring wide_url = widen(options.url);
 
-  internet session(::WinHttpOpen(L"Quillfern",
-                                 options.direct ? WINHTTP_ACCESS_TYPE_NO_PROXY
-                                                : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                 WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  // Loopback: never a proxy. Otherwise the user's named proxy, else the
+  // machine's default (netsh winhttp); a proxy that the user's automatic
+  // configuration names for this address goes first.
+  user_proxy user;
+  DWORD access = WINHTTP_ACCESS_TYPE_DEFAULT_PROXY;
+  const wchar_t *proxy_name = WINHTTP_NO_PROXY_NAME;
+  const wchar_t *proxy_bypass = WINHTTP_NO_PROXY_BYPASS;
+  if (options.direct) {
+    access = WINHTTP_ACCESS_TYPE_NO_PROXY;
+  } else if (user.ie.lpszProxy) {
+    access = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+    proxy_name = user.ie.lpszProxy;
+    if (user.ie.lpszProxyBypass)
+      proxy_bypass = user.ie.lpszProxyBypass;
+  }
+  internet session(::WinHttpOpen(L"Quillfern", access, proxy_name, proxy_bypass, 0));
   if (!session)
     return failure();
   internet connection(::WinHttpConnect(session.get(), target->host.c_str(), target->port, 0));
@@ -268,8 +279,8 @@ result<http_response> exchange(const http_request &req, const exchange_options &
     return failure();
   DWORD decompress = WINHTTP_DECOMPRESSION_FLAG_GZIP | WINHTTP_DECOMPRESSION_FLAG_DEFLATE;
   ::WinHttpSetOption(r, WINHTTP_OPTION_DECOMPRESSION, &decompress, sizeof decompress);
-  if (!options.direct)
-    apply_system_proxy(session.get(), r, wide_url);
+  if (!options.direct && user.automatic())
+    apply_automatic_proxy(user, session.get(), r, wide_url);
 
   std::wstring headers;
   for (const auto &[name, value] : req.headers)
