@@ -97,6 +97,7 @@ before(async () => {
       site_base: base,
       update_endpoint: `${base}/manifest.json`,
       update_pubkey: Buffer.from(publicKeyText).toString("base64"),
+      support_email: "help@notices.example",
     }),
   );
 });
@@ -248,5 +249,6 @@ test("the report sheet takes a screenshot of a picked area", async () => {
     { what: "the picked screenshot" },
   );
   assert.deepEqual(size, [300, 200]);
+  assert.equal(await app.execute(`return window.__QUILLFERN__.supportEmail;`), "help@notices.example");
   await app.screenshot(join(tmpdir(), "quillfern-report-sheet.png"));
 });

@@ -139,7 +139,8 @@ int run_app(int argc, char **argv) {
   options.app_version = state.record.version;
   options.data_dir = data_dir ? data_dir->string() : std::string();
   options.automation = has_arg(state.args, "--automation");
-  options.page_values = {{"siteBase", state.record.values.site_base}};
+  options.page_values = {{"siteBase", state.record.values.site_base},
+                         {"supportEmail", state.record.values.support_email}};
   options.on_command = [&invoke_handler](shell::request req, shell::responder respond) {
     return invoke_handler(std::move(req), std::move(respond));
   };

@@ -60,6 +60,11 @@ export function siteBase(): string {
   return (bridge?.siteBase ?? "").replace(/\/+$/, "");
 }
 
+/** The support e-mail address; empty outside the app. */
+export function supportEmail(): string {
+  return bridge?.supportEmail ?? "";
+}
+
 /** Listens to a host event sent to this window; returns the unlisten call. */
 export function listen<T = unknown>(
   event: string,

@@ -25,7 +25,7 @@ export interface FakeHost {
  */
 export function installFakeHost(
   label = "main",
-  values: Pick<HostBridge, "mediaBase" | "siteBase"> = {},
+  values: Pick<HostBridge, "mediaBase" | "siteBase" | "supportEmail"> = {},
 ): FakeHost {
   const handlers = new Map<string, FakeHandler>();
   const listeners = new Map<string, Set<(payload: unknown) => void>>();

@@ -13,6 +13,8 @@ export interface HostBridge {
   readonly mediaBase?: string;
   /** The product web site: https, no trailing slash (a host setting). */
   readonly siteBase?: string;
+  /** The support e-mail address, the `support_email` setting. */
+  readonly supportEmail?: string;
   /**
    * Calls a program command ("stat_document") or a platform command
    * ("plugin:<set>|<name>"). `args` is a JSON-serialisable object, or bytes

@@ -8,6 +8,7 @@ export {
   listen,
   setHostBridge,
   siteBase,
+  supportEmail,
   windowLabel,
 } from "./bridge";
 export { emit, emitTo, onDragDropEvent } from "./events";

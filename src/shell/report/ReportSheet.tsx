@@ -15,12 +15,12 @@ import {
   type DocContext,
   KINDS,
   type KindId,
-  SUPPORT_EMAIL,
   failureDetails,
   kindOf,
   reportDetails,
   sendIssueReport,
   sheetMailDraft,
+  supportAddress,
 } from "./support";
 import "./report.css";
 
@@ -272,7 +272,7 @@ export function ReportSheet({ context, request, onClose }: ReportSheetProps) {
                   <p className="report-error" role="alert">
                     The report did not send.{" "}
                     <a
-                      href={`mailto:${SUPPORT_EMAIL}`}
+                      href={`mailto:${supportAddress()}`}
                       onClick={(e) => {
                         e.preventDefault();
                         mail();

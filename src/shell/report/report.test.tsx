@@ -50,7 +50,7 @@ let client: FakeClient;
 beforeEach(() => {
   localStorage.clear();
   forgetSupportConfig();
-  host = installFakeHost("main", { siteBase: "https://site.example" });
+  host = installFakeHost("main", { siteBase: "https://site.example", supportEmail: "help@site.example" });
   host.handle("plugin:app|version", () => "0.2.1");
   host.handle("support_config", () => ({ key: "k", host: "https://a.example" }));
   host.handle("support_details", () => ({ os: "windows", arch: "x86_64" }));
@@ -218,7 +218,7 @@ describe("report sheet", () => {
     expect(sheet()).toBeNull();
     const open = host.calls.find((c) => c.cmd === "plugin:opener|open_url")!.args as { url: string };
     expect(open.url).toBe(
-      "mailto:support@quillfern.example?subject=Quillfern%20issue&body=%0A%0A---%0AQuillfern%200.2.1%20on%20Linux",
+      "mailto:help@site.example?subject=Quillfern%20issue&body=%0A%0A---%0AQuillfern%200.2.1%20on%20Linux",
     );
     setHostBridge(undefined);
   });

@@ -2,12 +2,15 @@
 // sender and the mail drafts.
 import { Bug, CircleQuestionMark, MessageSquare } from "lucide-react";
 
-import { appVersion, inApp, invoke, openUrl } from "../../platform";
+import { appVersion, inApp, invoke, openUrl, supportEmail } from "../../platform";
 import type { ReportRequest } from "../seams/reportRequest";
 import { analyticsClient } from "./clients";
 
 export const PRODUCT = "Quillfern";
-export const SUPPORT_EMAIL = "support@quillfern.example";
+/** The support address of the settings. */
+export function supportAddress(): string {
+  return supportEmail();
+}
 
 export const KINDS = [
   { id: "bug", label: "Bug", tag: "[Bug report]", placeholder: "What happened? What did you expect?", icon: Bug },
@@ -164,7 +167,7 @@ function openMail(url: string): void {
 export async function mailDraft(): Promise<void> {
   const body = `\n\n---\n${await versionLine()}`;
   openMail(
-    `mailto:${SUPPORT_EMAIL}?subject=${encodeURIComponent(`${PRODUCT} issue`)}&body=${encodeURIComponent(body)}`,
+    `mailto:${supportAddress()}?subject=${encodeURIComponent(`${PRODUCT} issue`)}&body=${encodeURIComponent(body)}`,
   );
 }
 
@@ -175,5 +178,5 @@ export async function sheetMailDraft(kind: KindId, message: string, rows: readon
     ? rows.map((r) => `${r.label}: ${r.value}`).join("\n")
     : await versionLine();
   const body = encodeURIComponent(`${message.trim()}\n\n---\n${lines}`);
-  openMail(`mailto:${SUPPORT_EMAIL}?subject=${subject}&body=${body}`);
+  openMail(`mailto:${supportAddress()}?subject=${subject}&body=${body}`);
 }
