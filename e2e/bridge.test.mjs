@@ -12,14 +12,19 @@ import { makeWav } from "./lib/document_fixtures.mjs";
 
 // The product site is a setting: this run points it at a local server.
 const settingsDir = mkdtempSync(join(tmpdir(), "quillfern-bridge-"));
-const site = createServer((_, res) => res.end("site"));
+// Its release manifest offers the running version: no update.
+const site = createServer((req, res) =>
+  req.url === "/manifest.json"
+    ? res.end(JSON.stringify({ version: "0.2.1", notes: "", pub_date: "2026-12-01T00:00:00Z", platforms: {} }))
+    : res.end("site"),
+);
 let siteBase;
 let app;
 before(async () => {
   await new Promise((resolve) => site.listen(0, "127.0.0.1", resolve));
   siteBase = `http://127.0.0.1:${site.address().port}`;
   const settings = join(settingsDir, "settings.json");
-  writeFileSync(settings, JSON.stringify({ site_base: siteBase }));
+  writeFileSync(settings, JSON.stringify({ site_base: siteBase, update_endpoint: `${siteBase}/manifest.json` }));
   app = await startApp({ env: { QUILLFERN_SETTINGS: settings } });
 });
 after(async () => {

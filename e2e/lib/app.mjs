@@ -60,6 +60,21 @@ export async function startApp({ documents = [], env = {}, usageStats = false } 
     }
   }
 
+  // No test reaches the network: every web address the program knows points
+  // at a closed port on the loopback unless the test's own settings file
+  // (QUILLFERN_SETTINGS) names another.
+  const loopback = "http://127.0.0.1:9";
+  const settings = {
+    site_base: loopback,
+    analytics_eu: loopback,
+    analytics_us: loopback,
+    update_endpoint: `${loopback}/manifest.json`,
+  };
+  if (env.QUILLFERN_SETTINGS) Object.assign(settings, JSON.parse(readFileSync(env.QUILLFERN_SETTINGS, "utf8")));
+  const settingsFile = join(root, "settings.json");
+  writeFileSync(settingsFile, JSON.stringify(settings));
+  env = { ...env, QUILLFERN_SETTINGS: settingsFile };
+
   // The driver starts the program itself; this wrapper records its exit code.
   const exitFile = join(root, "exit-code");
   const wrapper = join(root, "quillfern-under-test");
