@@ -51,7 +51,7 @@ std::string page_policy(const record &rec,
   std::string text;
   for (auto &[name, sources] : directives) {
     if (!extra_origin.empty() &&
-        (name == "img-src" || name == "font-src" || name == "media-src"))
+        (name == "img-src" || name == "font-src" || name == "media-src" || name == "connect-src"))
       append_source(sources, extra_origin);
     if (!text.empty())
       text += "; ";

@@ -50,7 +50,7 @@ TEST(csp, page_policy_adds_hashes_to_script_src_only) {
       {"'self' is a whole source, not a prefix",
        with_policy({{"script-src", "'self'x"}}), {"'sha256-A='"}, "",
        "script-src 'self'x 'self' 'sha256-A='"},
-      {"extra origin for pictures, fonts and media",
+      {"extra origin for pictures, fonts, media and reads",
        with_policy({{"img-src", "'self'"},
                     {"font-src", "'self'"},
                     {"media-src", "'self'"},
@@ -59,7 +59,7 @@ TEST(csp, page_policy_adds_hashes_to_script_src_only) {
        {}, "http://127.0.0.1:4100",
        "img-src 'self' http://127.0.0.1:4100; font-src 'self' "
        "http://127.0.0.1:4100; media-src 'self' http://127.0.0.1:4100; "
-       "connect-src 'self'; style-src 'self'"},
+       "connect-src 'self' http://127.0.0.1:4100; style-src 'self'"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -99,7 +99,7 @@ describe("loaders", () => {
     const fetch = vi.fn(async () => new Response("", { status: 404 }));
     vi.stubGlobal("fetch", fetch);
     await expect(readBytes("/d/a b.png")).rejects.toThrow("Could not read the file (404).");
-    expect(fetch).toHaveBeenCalledWith("asset://localhost/%2Fd%2Fa%20b.png");
+    expect(fetch).toHaveBeenCalledWith("asset://localhost/%2Fd%2Fa%20b.png", { cache: "no-store" });
   });
 
   it("stamps media addresses with the modification time", () => {

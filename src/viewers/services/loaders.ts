@@ -37,8 +37,13 @@ export function useLoadState<T>(doc: Doc, load: (path: string) => Promise<T>): L
 
 export const readText = (path: string): Promise<string> => invoke<string>("read_text", { path });
 
+/**
+ * The file's bytes from the host's local http server where there is one: the
+ * web view takes big files from it several times faster, and off the
+ * window's thread, than from the local-file scheme.
+ */
 export async function readBytes(path: string): Promise<ArrayBuffer> {
-  const answer = await fetch(assetUrl(path));
+  const answer = await fetch(mediaFileUrl(path), { cache: "no-store" });
   if (!answer.ok) throw new Error(`Could not read the file (${answer.status}).`);
   return answer.arrayBuffer();
 }
@@ -46,7 +51,7 @@ export async function readBytes(path: string): Promise<ArrayBuffer> {
 /** The document's text, through the host. */
 export const useTextLoader = (doc: Doc): LoadState<string> => useLoadState(doc, readText);
 
-/** The document's bytes, through the local-file scheme. */
+/** The document's bytes. */
 export const useByteLoader = (doc: Doc): LoadState<ArrayBuffer> => useLoadState(doc, readBytes);
 
 /**
