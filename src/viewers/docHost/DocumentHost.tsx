@@ -14,7 +14,7 @@ import { pageLinkAction } from "./documentLinks";
 import { sanitizePagesInPieces } from "./documentSanitizer";
 import { interfaceFontNames, isFontFaceText, parseFontFaces, registerFontFaces } from "./fontFaces";
 import type { FontFaceSpec } from "./fontFaces";
-import { nextTask } from "./tasks";
+import { nextTask } from "../services/nextTask";
 import "./docHost.css";
 
 /** Turns a document's bytes into page nodes (style elements and pages). */

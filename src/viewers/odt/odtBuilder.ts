@@ -1,5 +1,5 @@
 import { splitIntoBlocks } from "../docHost/pageBlocks";
-import { nextTask } from "../docHost/tasks";
+import { nextTask } from "../services/nextTask";
 
 export const ODT_RULES = `
 .odt-desk { box-sizing: border-box; width: max-content; min-width: 100%; padding: 24px; }

@@ -2,6 +2,7 @@
 // placed boxes, turns, sanitised markup and placeholder boxes.
 
 import DOMPurify from "dompurify";
+import { nextTask } from "../services/nextTask";
 
 export interface Box {
   left: number;
@@ -83,17 +84,6 @@ export function placeholderBox(text: string): HTMLDivElement {
   return el;
 }
 
-/** Gives the window a turn: resolves in a new task. */
-export function nextTask(): Promise<void> {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
-}
 
 /** Yields to the window once this much time has passed since the last turn. */
 export function timeSlicer(sliceMs = 30): () => Promise<void> {

@@ -1,0 +1,20 @@
+// Giving the window a turn between pieces of long work.
+
+/**
+ * Resolves in a new task, so the window can draw and answer input first
+ * (awaiting a resolved promise would continue in the same task).
+ */
+export function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof MessageChannel === "undefined") {
+      setTimeout(resolve, 0);
+      return;
+    }
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
