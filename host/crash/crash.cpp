@@ -10,6 +10,7 @@
 #include "platform/file_system.hpp"
 #include "platform/system.hpp"
 #include "scrub/scrub.hpp"
+#include "telemetry/telemetry.hpp"
 #include "shell/fatal.hpp"
 
 namespace quillfern::crash {
@@ -33,26 +34,6 @@ std::optional<std::string> thread_name(std::string_view given) {
   if (!given.empty() && given != "main")
     return std::string(given);
   return platform::current_thread_name();
-}
-
-std::optional<nlohmann::json> parse_strict(std::string_view text) {
-  std::vector<std::set<std::string>> open;
-  bool duplicate = false;
-  auto cb = [&](int, nlohmann::json::parse_event_t event, nlohmann::json &parsed) {
-    using ev = nlohmann::json::parse_event_t;
-    if (event == ev::object_start)
-      open.emplace_back();
-    else if (event == ev::object_end && !open.empty())
-      open.pop_back();
-    else if (event == ev::key && !open.empty() &&
-             !open.back().insert(parsed.get<std::string>()).second)
-      duplicate = true;
-    return true;
-  };
-  nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), cb, false);
-  if (value.is_discarded() || duplicate)
-    return std::nullopt;
-  return value;
 }
 
 std::optional<std::uint32_t> parse_u32(std::string_view s) {
@@ -133,7 +114,7 @@ std::string serialise_saved(const saved &s) {
 }
 
 std::optional<saved> parse_saved(std::string_view text) {
-  auto parsed = parse_strict(text);
+  auto parsed = telemetry::parse_strict(text);
   if (!parsed || !parsed->is_object())
     return std::nullopt;
   const auto &j = *parsed;

@@ -18,7 +18,9 @@ constexpr std::size_t state_file_limit = 1 << 20;
 
 using ojson = nlohmann::ordered_json;
 
-// Parses JSON and refuses an object that names a key twice.
+
+} // namespace
+
 std::optional<nlohmann::json> parse_strict(std::string_view text) {
   std::vector<std::set<std::string>> open;
   bool duplicate = false;
@@ -38,8 +40,6 @@ std::optional<nlohmann::json> parse_strict(std::string_view text) {
     return std::nullopt;
   return value;
 }
-
-} // namespace
 
 std::string serialise_state(const state &s) {
   ojson j = ojson::object();

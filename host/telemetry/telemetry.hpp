@@ -90,4 +90,8 @@ private:
 
 nlohmann::ordered_json status_json(bool on, bool notice_seen, bool existing);
 
+/// Parses JSON and refuses an object that names a key twice (the state and
+/// crash files).
+std::optional<nlohmann::json> parse_strict(std::string_view text);
+
 } // namespace quillfern::telemetry
