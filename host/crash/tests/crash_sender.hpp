@@ -9,6 +9,7 @@
 #include "crash/crash.hpp"
 #include "net/tests/loopback_server.hpp"
 #include "platform/tests/temp_dir.hpp"
+#include "testing/env.hpp"
 
 namespace quillfern::testing {
 
@@ -44,6 +45,16 @@ struct sender {
         out.push_back(b["properties"]);
     }
     return out;
+  }
+  /// Sends a waiting crash file as the Windows user "crash-tester" would
+  /// (home C:\Users\crash-tester) and answers the exception events sent.
+  std::vector<body_json> send_pending_as_tester(const std::filesystem::path &path) {
+    {
+      env_guard profile("USERPROFILE", "C:\\Users\\crash-tester");
+      env_guard home("HOME", std::nullopt);
+      crash::send_pending_crash_from(path, *svc);
+    }
+    return exceptions();
   }
 };
 

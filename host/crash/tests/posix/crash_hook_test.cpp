@@ -12,7 +12,6 @@
 
 #include "crash/tests/crash_sender.hpp"
 #include "shell/fatal.hpp"
-#include "testing/env.hpp"
 
 using namespace quillfern;
 using quillfern::testing::sender;
@@ -64,13 +63,8 @@ TEST(crash_hook, a_crashing_process_leaves_crash_json_that_the_next_start_sends)
       << record->backtrace;
 
   // The next start: telemetry_start runs the pending step.
-  {
-    quillfern::testing::env_guard profile("USERPROFILE", "C:\\Users\\crash-tester");
-    quillfern::testing::env_guard home("HOME", std::nullopt);
-    crash::send_pending_crash_from(path, *s.svc);
-  }
+  auto sent = s.send_pending_as_tester(path);
   EXPECT_FALSE(std::filesystem::exists(path));
-  auto sent = s.exceptions();
   ASSERT_EQ(sent.size(), 1u);
   const auto &ex = sent[0]["$exception_list"][0];
   EXPECT_EQ(ex["value"], "could not keep going in <home>\\x");

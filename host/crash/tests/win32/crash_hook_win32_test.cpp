@@ -10,7 +10,6 @@
 
 #include "crash/tests/crash_sender.hpp"
 #include "shell/fatal.hpp"
-#include "testing/env.hpp"
 
 using namespace quillfern;
 using quillfern::testing::sender;
@@ -29,13 +28,8 @@ TEST(crash_hook_win32, a_failure_is_recorded_then_sent_with_unnamed_frames) {
   EXPECT_EQ(record->location, std::optional<std::string>("<unknown>:0:0"));
   EXPECT_EQ(record->backtrace.rfind("   0: <unknown>\n", 0), 0u) << record->backtrace;
 
-  {
-    quillfern::testing::env_guard profile("USERPROFILE", "C:\\Users\\crash-tester");
-    quillfern::testing::env_guard home("HOME", std::nullopt);
-    crash::send_pending_crash_from(path, *s.svc);
-  }
+  auto sent = s.send_pending_as_tester(path);
   EXPECT_FALSE(std::filesystem::exists(path));
-  auto sent = s.exceptions();
   ASSERT_EQ(sent.size(), 1u);
   const auto &ex = sent[0]["$exception_list"][0];
   EXPECT_EQ(ex["value"], "could not keep going in <home>\\x");
