@@ -11,6 +11,7 @@ import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 
 import { startApp } from "../e2e/lib/app.mjs";
+import { openProbe, probeResult } from "./lib/open_probe.mjs";
 import { makeLog, makeMarkdownGuide, makeNotebook, makePython, programMemory } from "../e2e/lib/big_documents.mjs";
 
 // first: the first screen is drawn; done: the document is complete.
@@ -54,50 +55,6 @@ window.__QUILLFERN__.invoke("read_text", { path }).then(
   (error) => done({ error: String(error) }));
 `;
 
-/**
- * Opens the path in the main window and keeps measuring in the page: the
- * time to the first screen, to done, and the longest gap between frames
- * until one second after done. The answer appears in window.__bench.
- */
-const OPEN = (first, done) => `
-const [path] = arguments;
-const isFirst = () => { ${first} };
-const isDone = () => { ${done} };
-const start = performance.now();
-let last = start, gap = 0, firstAt = -1, doneAt = -1;
-window.__bench = null;
-window.__QUILLFERN__.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
-const frame = () => {
-  const now = performance.now();
-  gap = Math.max(gap, now - last);
-  last = now;
-  try {
-    if (firstAt < 0 && isFirst()) firstAt = now - start;
-    if (firstAt >= 0 && doneAt < 0 && isDone()) doneAt = now - start;
-  } catch {}
-  if (doneAt >= 0 && now - start > doneAt + 1000) { window.__bench = { firstAt, doneAt, gap }; return; }
-  if (now - start > LIMIT_MS) { window.__bench = { firstAt, doneAt, gap, timedOut: true }; return; }
-  requestAnimationFrame(frame);
-};
-requestAnimationFrame(frame);
-return true;
-`.replace("LIMIT_MS", String(LIMIT_MS));
-
-/** Waits for the page's answer; a page frozen past the driver's patience is asked again. */
-async function result(app) {
-  const end = Date.now() + LIMIT_MS + 600_000;
-  while (Date.now() < end) {
-    try {
-      const answer = await app.execute("return window.__bench");
-      if (answer) return answer;
-    } catch {
-      // the window did not answer in time
-    }
-    await sleep(500);
-  }
-  return { firstAt: -1, doneAt: -1, gap: -1, timedOut: true };
-}
-
 /** The longest a document may take to be done. */
 const LIMIT_MS = 240_000;
 const mb = (bytes) => (bytes / 1048576).toFixed(1);
@@ -127,8 +84,8 @@ async function measure(app, kind) {
   const empty = programMemory(app);
   const bridge = await app.executeAsync(BRIDGE, [file]);
   if (bridge.error) throw new Error(`read_text failed: ${bridge.error}`);
-  await app.execute(OPEN(kind.first, kind.done), [file]);
-  const open = await result(app);
+  await app.execute(openProbe({ first: kind.first, done: kind.done, limitMs: LIMIT_MS }), [file]);
+  const open = await probeResult(app, LIMIT_MS);
   const memory = programMemory(app);
   const size = Buffer.byteLength(text);
   console.log(

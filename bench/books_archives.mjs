@@ -16,6 +16,7 @@ import { strToU8, unzipSync, zipSync } from "fflate";
 
 import { makePng } from "../e2e/lib/document_fixtures.mjs";
 import { startApp } from "../e2e/lib/app.mjs";
+import { openProbe, probeResult } from "./lib/open_probe.mjs";
 import { programMemory } from "../e2e/lib/big_documents.mjs";
 
 const fixtures = join(dirname(fileURLToPath(import.meta.url)), "../e2e/fixtures/books");
@@ -134,42 +135,7 @@ const CASES = {
   },
 };
 
-/** Opens the path and measures in the page until one second after the first content. */
-const OPEN = (first) => `
-const [path] = arguments;
-const isFirst = () => { ${first} };
-const start = performance.now();
-let last = start, gap = 0, firstAt = -1;
-window.__bench = null;
-window.__QUILLFERN__.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
-const frame = () => {
-  const now = performance.now();
-  gap = Math.max(gap, now - last);
-  last = now;
-  try {
-    if (firstAt < 0 && isFirst()) firstAt = now - start;
-  } catch {}
-  if (firstAt >= 0 && now - start > firstAt + 1000) { window.__bench = { firstAt, gap }; return; }
-  if (now - start > 180000) { window.__bench = { firstAt, gap, timedOut: true }; return; }
-  requestAnimationFrame(frame);
-};
-requestAnimationFrame(frame);
-return true;
-`;
-
-async function result(app) {
-  const end = Date.now() + 600_000;
-  while (Date.now() < end) {
-    try {
-      const answer = await app.execute("return window.__bench");
-      if (answer) return answer;
-    } catch {
-      // the window did not answer in time
-    }
-    await sleep(500);
-  }
-  return { firstAt: -1, gap: -1, timedOut: true };
-}
+const LIMIT_MS = 180_000;
 
 const mb = (bytes) => (bytes / 1048576).toFixed(1);
 const chosen = process.argv.slice(2).length > 0 ? process.argv.slice(2) : Object.keys(CASES);
@@ -190,8 +156,8 @@ try {
     try {
       await sleep(1500);
       const empty = programMemory(app);
-      await app.execute(OPEN(kind.first), [file]);
-      const open = await result(app);
+      await app.execute(openProbe({ first: kind.first, limitMs: LIMIT_MS }), [file]);
+      const open = await probeResult(app, LIMIT_MS);
       const memory = programMemory(app);
       console.log(
         `${kind.name} (${mb(size)} MB): first content ${Math.round(open.firstAt)} ms, ` +

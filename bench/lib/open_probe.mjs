@@ -1,0 +1,49 @@
+// The page side of the benchmarks: opens a document in the main window and
+// measures, frame by frame, the time to its first content, the time until it
+// is done and the longest gap between frames until one second after done.
+
+import { setTimeout as sleep } from "node:timers/promises";
+
+/**
+ * A script for `app.execute(script, [path])`. `first` and `done` are function
+ * bodies that answer whether the view got that far (`done` defaults to
+ * `first`). The answer appears in window.__bench.
+ */
+export const openProbe = ({ first, done = first, limitMs }) => `
+const [path] = arguments;
+const isFirst = () => { ${first} };
+const isDone = () => { ${done} };
+const start = performance.now();
+let last = start, gap = 0, firstAt = -1, doneAt = -1;
+window.__bench = null;
+window.__QUILLFERN__.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
+const frame = () => {
+  const now = performance.now();
+  gap = Math.max(gap, now - last);
+  last = now;
+  try {
+    if (firstAt < 0 && isFirst()) firstAt = now - start;
+    if (firstAt >= 0 && doneAt < 0 && isDone()) doneAt = now - start;
+  } catch {}
+  if (doneAt >= 0 && now - start > doneAt + 1000) { window.__bench = { firstAt, doneAt, gap }; return; }
+  if (now - start > ${limitMs}) { window.__bench = { firstAt, doneAt, gap, timedOut: true }; return; }
+  requestAnimationFrame(frame);
+};
+requestAnimationFrame(frame);
+return true;
+`;
+
+/** Waits for the page's answer; a page frozen past the driver's patience is asked again. */
+export async function probeResult(app, limitMs) {
+  const end = Date.now() + limitMs + 600_000;
+  while (Date.now() < end) {
+    try {
+      const answer = await app.execute("return window.__bench");
+      if (answer) return answer;
+    } catch {
+      // the window did not answer in time
+    }
+    await sleep(500);
+  }
+  return { firstAt: -1, doneAt: -1, gap: -1, timedOut: true };
+}
