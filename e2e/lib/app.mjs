@@ -193,8 +193,21 @@ export async function startApp({ documents = [], env = {}, usageStats = false } 
         // the program may have ended already
       }
       await driver.stop();
+      // Its page and network processes may still be writing into the folders.
+      await app.waitForExit(10000);
       await display.stop();
-      rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      for (let attempt = 0; ; attempt++) {
+        try {
+          rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+          break;
+        } catch (error) {
+          if (attempt === 5) {
+            console.warn(`left ${root}: ${error.message}`);
+            break;
+          }
+          await sleep(1000);
+        }
+      }
     },
   };
   await app.ready();
