@@ -26,9 +26,11 @@ const CASES = {
     name: "big.py",
     make: () => makePython(50_000),
     first: `return !!document.querySelector(".code-view .code-line")`,
-    done: `const last = document.querySelector(".code-view .code-line:last-child .code-src");
-      return !!last && !!last.querySelector("span[style]") &&
-        /line/.test(document.querySelector(".statusbar-info")?.textContent ?? "")`,
+    // done: the file's own last line is in the page, coloured
+    done: `const count = /([\\d,.\\s]+) lines?/.exec(document.querySelector(".statusbar-info")?.textContent ?? "");
+      const last = document.querySelector(".code-view .code-block:last-child .code-line:last-child");
+      return !!count && !!last && last.dataset.n === count[1].replace(/\\D/g, "") &&
+        !!last.querySelector(".code-src span[style]")`,
   },
   md: {
     name: "guide.md",

@@ -191,3 +191,28 @@ test("a pinned document is still pinned after a restart", async () => {
   assert.deepEqual((await app.execute(ROWS)).sort(), ["notes.txt", "server.log", "tone.wav"]);
   if (shots) await app.screenshot(join(shots, "pinned.png"));
 });
+
+// [file, bytes, what the pane shows]
+const TEXT_FILES = [
+  ["bom.txt", Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from("Grüße aus Köln\n")]), { text: "Grüße aus Köln\n" }],
+  ["bad.txt", Buffer.from([0x61, 0xff, 0x62, 0x0a]), { text: "a\uFFFDb\n" }],
+  ["binary.txt", Buffer.from("ab\0cd"), { message: "This file does not look like text." }],
+  ["huge.log", Buffer.alloc(50 * 1024 * 1024 + 1, 0x61), { message: "This file is too big to show as text. The limit is 50 MB." }],
+];
+
+test("texts are decoded as UTF-8 without their mark; binary and oversized files get the fixed messages", async () => {
+  for (const [name, bytes, shows] of TEXT_FILES) {
+    const path = join(docs, name);
+    writeFileSync(path, bytes);
+    await app.openDocument(path);
+    if (shows.text) {
+      await waitFor(
+        `return document.querySelector("pre.plain > code")?.textContent === arguments[0]`,
+        [shows.text],
+        `the text of ${name}`,
+      );
+    } else {
+      await waitFor(`return document.body.innerText.includes(arguments[0])`, [shows.message], `the message for ${name}`);
+    }
+  }
+});

@@ -6,6 +6,7 @@ export {
   inApp,
   invoke,
   listen,
+  mediaBase,
   setHostBridge,
   siteBase,
   supportEmail,

@@ -8,7 +8,7 @@ import { nextFrame } from "../text/progressive";
 const LINES_PER_FRAME = 250;
 
 /**
- * The numbered lines of a view, in blocks of 2,000 lines (a long file's
+ * The numbered lines of a view, in blocks of 500 lines (a long file's
  * blocks are laid out only when in sight), put in a few hundred lines per
  * frame so that no frame waits long. Lines show plain first; each coloured
  * batch replaces its plain lines in a frame of its own.
@@ -21,17 +21,31 @@ class LineBlocks {
   private showsColours = false;
   private running = false;
   private stopped = false;
+  /**
+   * Marks the blocks near the screen: only their line numbers stay put on a
+   * sideways scroll, as every such number costs the web view on each frame.
+   */
+  private readonly near: IntersectionObserver | null = null;
 
   constructor(
     private readonly view: HTMLElement,
     private readonly lines: readonly string[],
   ) {
     view.replaceChildren();
+    if (this.total() > CHUNK_LINES && typeof IntersectionObserver !== "undefined") {
+      this.near = new IntersectionObserver(
+        (entries) => {
+          for (const entry of entries) entry.target.classList.toggle("near", entry.isIntersecting);
+        },
+        { rootMargin: "100% 0px" },
+      );
+    }
     this.step();
   }
 
   stop(): void {
     this.stopped = true;
+    this.near?.disconnect();
   }
 
   /** Starts a new colouring: batches of an older one are dropped. */
@@ -105,6 +119,7 @@ class LineBlocks {
       block.style.setProperty("--block-lines", String(Math.min(CHUNK_LINES, this.total() - i * CHUNK_LINES)));
       this.view.append(block);
       this.blocks[i] = block;
+      this.near?.observe(block);
     }
     return block;
   }

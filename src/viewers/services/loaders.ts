@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 
-import { assetUrl, errorText, invoke, mediaFileUrl } from "../../platform";
+import { assetUrl, errorText, invoke, mediaBase, mediaFileUrl } from "../../platform";
 import type { DocumentRecord } from "../types";
+import { loadText } from "./textLoad";
 
 export type LoadState<T> =
   | { state: "loading" }
@@ -35,7 +36,19 @@ export function useLoadState<T>(doc: Doc, load: (path: string) => Promise<T>): L
   return state;
 }
 
-export const readText = (path: string): Promise<string> => invoke<string>("read_text", { path });
+const readThroughHost = (path: string): Promise<string> => invoke<string>("read_text", { path });
+
+/**
+ * The document's text. Whatever the worker cannot read as text (too big, not
+ * text, gone) is read through the host, whose answer says why it fails.
+ */
+export async function readText(path: string): Promise<string> {
+  if (mediaBase()) {
+    const text = await loadText(mediaFileUrl(path));
+    if (text !== null) return text;
+  }
+  return readThroughHost(path);
+}
 
 /**
  * The file's bytes from the host's local http server where there is one: the

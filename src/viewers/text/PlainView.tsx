@@ -6,7 +6,7 @@ import "./PlainView.css";
 
 /** Blocks put in at once, then per task, for a long text. */
 const FIRST_BLOCKS = 2;
-const BLOCKS_PER_TASK = 8;
+const BLOCKS_PER_TASK = 32;
 
 /**
  * Text shown verbatim, never read as markup. A long text is cut into blocks

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { chunkRanges, pieceLines, splitChunks } from "./chunks";
+import { CHUNK_LINES as C, chunkRanges, pieceLines, splitChunks } from "./chunks";
 
 describe("blocks of lines", () => {
   it.each([
@@ -17,18 +17,18 @@ describe("blocks of lines", () => {
   });
 
   it("gives the text back whole and counts every line once", () => {
-    const text = Array.from({ length: 4321 }, (_, i) => `line ${i}`).join("\n");
+    const text = Array.from({ length: 2 * C + 321 }, (_, i) => `line ${i}`).join("\n");
     const pieces = splitChunks(text);
     expect(pieces).toHaveLength(3);
     expect(pieces.join("")).toBe(text);
-    expect(pieces.map(pieceLines)).toEqual([2000, 2000, 321]);
+    expect(pieces.map(pieceLines)).toEqual([C, C, 321]);
   });
 
   it.each([
     [0, []],
     [1, [[0, 1]]],
-    [2000, [[0, 2000]]],
-    [4001, [[0, 2000], [2000, 4000], [4000, 4001]]],
+    [C, [[0, C]]],
+    [2 * C + 1, [[0, C], [C, 2 * C], [2 * C, 2 * C + 1]]],
   ])("splits %i lines into ranges", (count, ranges) => {
     expect(chunkRanges(count)).toEqual(ranges);
   });

@@ -2,7 +2,7 @@
 // only the blocks in sight.
 
 /** Lines per block of a long text. */
-export const CHUNK_LINES = 2000;
+export const CHUNK_LINES = 500;
 
 /**
  * The text cut after every `size`-th line feed. Each piece keeps its line
