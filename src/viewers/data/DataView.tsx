@@ -5,13 +5,13 @@ import { FailureView, LoadingView } from "../services/ViewerMessages";
 import { ViewerToolbar } from "../services/ViewerToolbar";
 import { useStatistics } from "../services/contexts";
 import { countLabel } from "../services/countLabel";
-import { readBytes } from "../services/loaders";
+import { workerSource } from "../services/loaders";
 import type { LoadState } from "../services/loaders";
 import { useViewState } from "../services/viewState";
 import type { DocumentRecord, ViewerProps } from "../types";
 import { SheetGrid } from "../sheet/SheetGrid";
 import type { SheetRecord } from "../sheet/parse/sheetBuilder";
-import { DataFile } from "./dataClient";
+import { DataFile, FileUnread } from "./dataClient";
 import { ROW_LIMIT } from "./parse/dataFile";
 import "./DataView.css";
 
@@ -28,11 +28,12 @@ function useDataFile(doc: Pick<DocumentRecord, "path" | "modified" | "ext">): Lo
     let live = true;
     let opened: DataFile | null = null;
     setState({ state: "loading" });
-    readBytes(doc.path)
+    workerSource(doc.path)
       .then(
-        (bytes) =>
+        (source) =>
           live
-            ? DataFile.open(bytes, doc.ext).catch((e: unknown) => {
+            ? DataFile.open(source, doc.ext).catch((e: unknown) => {
+                if (e instanceof FileUnread) throw e;
                 throw new Error(`This file could not be read. ${errorText(e)}`);
               })
             : null,

@@ -10,6 +10,7 @@ import wasmUrl from "sql.js/dist/sql-wasm-browser.wasm?url";
 
 import { recordBuffers } from "../sheet/parse/sheetBuilder";
 import type { DataAnswer, DataRequest } from "./messages";
+import { sourceBytes } from "../services/byteSource";
 import { type DataSource, type Engines, openData } from "./parse/dataFile";
 
 const engines: Engines = {
@@ -25,7 +26,14 @@ const reply = (answer: DataAnswer, transfer: Transferable[] = []) => self.postMe
 async function handle(request: DataRequest): Promise<void> {
   try {
     if (request.type === "open") {
-      source = await openData(new Uint8Array(request.bytes), request.ext, engines);
+      let bytes: ArrayBuffer;
+      try {
+        bytes = await sourceBytes(request.source);
+      } catch (e) {
+        reply({ id: request.id, type: "unread", message: e instanceof Error ? e.message : String(e) });
+        return;
+      }
+      source = await openData(new Uint8Array(bytes), request.ext, engines);
       reply({ id: request.id, type: "opened", tables: source.tables });
     } else if (!source) {
       reply({ id: request.id, type: "failed", message: "The file is not open." });

@@ -1,8 +1,12 @@
 // The window's side of a data worker: one worker per open data file, ended
 // when the viewer closes the file.
+import { type ByteSource, sourceTransfer } from "../services/byteSource";
 import type { SheetRecord } from "../sheet/parse/sheetBuilder";
 import type { DataAnswer, DataRequest } from "./messages";
 import type { DataTable } from "./parse/dataFile";
+
+/** The file's bytes could not be fetched. */
+export class FileUnread extends Error {}
 
 type Pending = { resolve: (answer: DataAnswer) => void; reject: (error: Error) => void };
 
@@ -26,13 +30,17 @@ export class DataFile {
     };
   }
 
-  /** Starts a worker and opens the bytes (handed over) in it. */
-  static async open(bytes: ArrayBuffer, ext: string, worker?: Worker): Promise<DataFile> {
+  /**
+   * Starts a worker and opens the file in it: the bytes handed over, or
+   * fetched there. A fetch that fails gives a `FileUnread`.
+   */
+  static async open(source: ByteSource, ext: string, worker?: Worker): Promise<DataFile> {
     const file = new DataFile(
       worker ?? new Worker(new URL("./data.worker.ts", import.meta.url), { type: "module" }),
     );
     try {
-      const answer = await file.ask({ type: "open", bytes, ext }, [bytes]);
+      const answer = await file.ask({ type: "open", source, ext }, sourceTransfer(source));
+      if (answer.type === "unread") throw new FileUnread(answer.message);
       if (answer.type !== "opened") throw new Error(answer.type === "failed" ? answer.message : "No answer.");
       file.tables = answer.tables;
       return file;

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 
 import { assetUrl, errorText, invoke, mediaBase, mediaFileUrl } from "../../platform";
 import type { DocumentRecord } from "../types";
+import { type ByteSource, fetchBytes } from "./byteSource";
 import { loadText } from "./textLoad";
 
 export type LoadState<T> =
@@ -55,11 +56,14 @@ export async function readText(path: string): Promise<string> {
  * web view takes big files from it several times faster, and off the
  * window's thread, than from the local-file scheme.
  */
-export async function readBytes(path: string): Promise<ArrayBuffer> {
-  const answer = await fetch(mediaFileUrl(path), { cache: "no-store" });
-  if (!answer.ok) throw new Error(`Could not read the file (${answer.status}).`);
-  return answer.arrayBuffer();
-}
+export const readBytes = (path: string): Promise<ArrayBuffer> => fetchBytes(mediaFileUrl(path));
+
+/**
+ * Where a worker finds the file's bytes: the local http server's address, or,
+ * without one, the bytes read here.
+ */
+export const workerSource = async (path: string): Promise<ByteSource> =>
+  mediaBase() ? mediaFileUrl(path) : readBytes(path);
 
 /** The document's text, through the host. */
 export const useTextLoader = (doc: Doc): LoadState<string> => useLoadState(doc, readText);

@@ -8,7 +8,7 @@ import type { SheetRecord } from "./parse/sheetBuilder";
 
 const answer = vi.hoisted(() => ({ sheets: [] as SheetRecord[] }));
 
-vi.mock("../services/loaders", () => ({ readBytes: async () => new ArrayBuffer(8) }));
+vi.mock("../services/loaders", () => ({ workerSource: async () => new ArrayBuffer(8) }));
 vi.mock("./sheetClient", () => ({
   parseSheets: () => ({ promise: Promise.resolve(answer.sheets), cancel() {} }),
 }));

@@ -1,8 +1,9 @@
+import type { ByteSource } from "../services/byteSource";
 import type { SheetRecord } from "./parse/sheetBuilder";
 
 /** What the sheet viewer posts to a parsing worker. */
 export interface SheetRequest {
-  bytes: ArrayBuffer;
+  source: ByteSource;
   /** The document's extension, lower case. */
   ext: string;
 }

@@ -37,7 +37,7 @@ describe("parsing workers", () => {
 
   it("takes the first answer's sheets and ends the worker", async () => {
     const { worker, job } = start("csv");
-    expect(worker.posted).toEqual([{ bytes: expect.any(ArrayBuffer), ext: "csv" }]);
+    expect(worker.posted).toEqual([{ source: expect.any(ArrayBuffer), ext: "csv" }]);
     worker.answer({ sheets: [] });
     await expect(job.promise).resolves.toEqual([]);
     expect(worker.ended).toBe(true);

@@ -1,5 +1,6 @@
 // Runs one parsing worker for one document: posts the bytes, takes the first
 // answer and ends the worker. A workbook that takes too long is given up.
+import { type ByteSource, sourceTransfer } from "../services/byteSource";
 import type { SheetAnswer, SheetRequest } from "./messages";
 import type { SheetRecord } from "./parse/sheetBuilder";
 
@@ -27,9 +28,9 @@ function startWorker(ext: string): Worker {
     : new Worker(new URL("./workbook.worker.ts", import.meta.url), { type: "module" });
 }
 
-/** Parses the bytes (handed over, not copied) in a worker of their kind. */
+/** Parses the bytes (handed over, not copied, or fetched there) in a worker of their kind. */
 export function parseSheets(
-  bytes: ArrayBuffer,
+  source: ByteSource,
   ext: string,
   timeLimit = isDelimited(ext) ? 0 : WORKBOOK_TIME_LIMIT,
   start: (ext: string) => Worker = startWorker,
@@ -61,7 +62,7 @@ export function parseSheets(
         reject(new Error(WORKBOOK_TOO_SLOW));
       }, timeLimit);
     }
-    w.postMessage({ bytes, ext } satisfies SheetRequest, [bytes]);
+    w.postMessage({ source, ext } satisfies SheetRequest, sourceTransfer(source));
   });
   return { promise, cancel: end };
 }

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 
 import { errorText } from "../../platform";
-import { readBytes } from "../services/loaders";
+import { workerSource } from "../services/loaders";
 import type { LoadState } from "../services/loaders";
 import type { DocumentRecord } from "../types";
 import type { SheetRecord } from "./parse/sheetBuilder";
@@ -9,7 +9,7 @@ import { parseSheets } from "./sheetClient";
 
 /**
  * The document's sheets, parsed in a worker; again when the path or stamp
- * changes. The bytes go to the worker rather than staying here, and an
+ * changes. The worker fetches the bytes, or they are handed to it, and an
  * answer for an older version is dropped with its worker.
  */
 export function useSheetDocument(doc: Pick<DocumentRecord, "path" | "modified" | "ext">): LoadState<SheetRecord[]> {
@@ -18,10 +18,10 @@ export function useSheetDocument(doc: Pick<DocumentRecord, "path" | "modified" |
   useEffect(() => {
     let live = true;
     let cancel = () => {};
-    readBytes(doc.path)
-      .then((bytes) => {
+    workerSource(doc.path)
+      .then((source) => {
         if (!live) return null;
-        const job = parseSheets(bytes, doc.ext);
+        const job = parseSheets(source, doc.ext);
         cancel = job.cancel;
         return job.promise;
       })

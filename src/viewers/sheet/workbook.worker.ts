@@ -3,6 +3,7 @@
 import * as XLSX from "xlsx";
 import * as cptable from "xlsx/dist/cpexcel.full.mjs";
 
+import { sourceBytes } from "../services/byteSource";
 import type { SheetAnswer, SheetRequest } from "./messages";
 import { recordBuffers } from "./parse/sheetBuilder";
 import { readWorkbook } from "./parse/workbook";
@@ -10,10 +11,17 @@ import { readWorkbook } from "./parse/workbook";
 // Code pages, so that legacy workbooks decode.
 XLSX.set_cptable(cptable);
 
-self.onmessage = (event: MessageEvent<SheetRequest>) => {
+self.onmessage = async (event: MessageEvent<SheetRequest>) => {
+  let bytes: ArrayBuffer;
+  try {
+    bytes = await sourceBytes(event.data.source);
+  } catch (e) {
+    self.postMessage({ error: e instanceof Error ? e.message : String(e) } satisfies SheetAnswer);
+    return;
+  }
   let answer: SheetAnswer;
   try {
-    answer = { sheets: readWorkbook(XLSX, new Uint8Array(event.data.bytes)) };
+    answer = { sheets: readWorkbook(XLSX, new Uint8Array(bytes)) };
   } catch (e) {
     const message = e instanceof Error ? e.message : String(e);
     self.postMessage({ error: `Could not read this workbook. ${message}` } satisfies SheetAnswer);
