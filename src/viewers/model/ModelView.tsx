@@ -4,22 +4,26 @@ import { useEffect, useRef, useState } from "react";
 import { IconButton } from "../../components";
 import { countLabel } from "../services/countLabel";
 import { useStatistics } from "../services/contexts";
-import { useByteLoader } from "../services/loaders";
+import { readBytes, useLoadState, workerSource } from "../services/loaders";
 import { FailureView, LoadingView } from "../services/ViewerMessages";
 import { ViewerToolbar } from "../services/ViewerToolbar";
 import { useViewState } from "../services/viewState";
 import type { ViewerProps } from "../types";
+import { parsedInWorker } from "./modelClient";
 import type { SceneHandle } from "./openScene";
 import "./ModelView.css";
 
 type Shown = { handle: SceneHandle } | { message: string } | null;
 
 export function ModelView({ doc, zoom }: ViewerProps) {
-  const loaded = useByteLoader(doc);
+  // STL, PLY and OBJ go to the worker as the address it fetches.
+  const loaded = useLoadState(doc, (path) => (parsedInWorker(doc.ext) ? workerSource(path) : readBytes(path)));
   const [wireframe, setWireframe] = useViewState(doc, "wireframe", false);
   const [shown, setShown] = useState<Shown>(null);
   const stageRef = useRef<HTMLDivElement>(null);
   const bytes = loaded.state === "ready" ? loaded.value : null;
+  // An address stays the same when the file changes: the stamp opens it again.
+  const stamp = typeof bytes === "string" ? doc.modified : 0;
   const handle = shown && "handle" in shown ? shown.handle : null;
 
   useEffect(() => {
@@ -42,7 +46,7 @@ export function ModelView({ doc, zoom }: ViewerProps) {
       live = false;
       opened?.dispose();
     };
-  }, [bytes, doc.ext, doc.path]);
+  }, [bytes, doc.ext, doc.path, stamp]);
 
   useEffect(() => handle?.setZoom(zoom), [handle, zoom]);
   useEffect(() => handle?.setWireframe(wireframe), [handle, wireframe]);

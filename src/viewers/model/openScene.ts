@@ -29,7 +29,8 @@ import { GLTFLoader } from "three/examples/jsm/loaders/GLTFLoader.js";
 
 import { assetUrl } from "../../platform";
 import { dirname, hasScheme, resolveHref } from "../services/paths";
-import { parseInWorker } from "./modelClient";
+import { type ByteSource, sourceBytes } from "../services/byteSource";
+import { parsedInWorker, parseInWorker } from "./modelClient";
 import type { Part } from "./modelParse";
 import { sideFileUrl, triangleCount } from "./parse/modelRules";
 
@@ -142,12 +143,14 @@ function countShapes(root: Object3D): Counted {
   return { meshes, points };
 }
 
-/** Loads the model into `container` and answers the handle that controls it. */
-export async function openScene(container: HTMLElement, bytes: ArrayBuffer, ext: string, path: string): Promise<SceneHandle> {
-  const model: Object3D =
-    ext === "stl" || ext === "ply" || ext === "obj"
-      ? buildParts(await parseInWorker(bytes, ext), ext)
-      : await loadGltf(bytes, path);
+/**
+ * Loads the model into `container` and answers the handle that controls it.
+ * A model parsed in the worker may come as the address the worker fetches.
+ */
+export async function openScene(container: HTMLElement, source: ByteSource, ext: string, path: string): Promise<SceneHandle> {
+  const model: Object3D = parsedInWorker(ext)
+    ? buildParts(await parseInWorker(source, ext), ext)
+    : await loadGltf(await sourceBytes(source), path);
 
   let renderer: WebGLRenderer | null = null;
   try {
