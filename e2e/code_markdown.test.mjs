@@ -149,3 +149,46 @@ test("code is coloured, JSON shows a tree, Markdown shows its picture, notebooks
   );
   if (shots) await app.screenshot(join(shots, "notebook.png"));
 });
+
+test("deep in a long file, line numbers stay at the left edge when the code scrolls sideways", async () => {
+  const long = file(
+    "wide.py",
+    Array.from({ length: 6000 }, (_, i) => `value_${i} = compute(${"argument, ".repeat(30)}last)`).join("\n") + "\n",
+  );
+  await app.openDocument(long);
+  // 12 blocks of 500 lines
+  await waitFor(
+    `return [...document.querySelectorAll(".code-view")].some((v) => v.childElementCount === 12 && v.querySelectorAll(".code-line").length === 6000)`,
+    Boolean,
+    "all 6,000 lines",
+  );
+  const seen = await waitFor(
+    `const view = [...document.querySelectorAll(".code-view")].find((v) => v.childElementCount === 12);
+     let page = view;
+     while (page && !(page.scrollHeight > page.clientHeight + 10 && getComputedStyle(page).overflowY !== "visible")) page = page.parentElement;
+     page.scrollTop = page.scrollHeight * 0.55;
+     view.scrollLeft = 600;
+     const box = view.getBoundingClientRect();
+     const shown = page.getBoundingClientRect();
+     const line = [...view.querySelectorAll(".code-line")].find((l) => {
+       const b = l.getBoundingClientRect();
+       return b.top > shown.top + 40 && b.bottom < Math.min(shown.bottom, innerHeight) - 40;
+     });
+     if (!line || view.scrollLeft < 600) return null;
+     // the number's box is the line's ::before: find it by hit-testing the left edge
+     const hit = document.elementFromPoint(box.left + 4, line.getBoundingClientRect().top + 4);
+     return {
+       n: Number(line.dataset.n),
+       lineLeft: line.getBoundingClientRect().left - box.left,
+       hit: hit === line,
+       near: view.querySelectorAll(".code-block.near").length,
+       blocks: view.childElementCount,
+     };`,
+    (s) => s && s.hit,
+    "a line number at the left edge",
+  );
+  assert.ok(seen.n > 3000, `line ${seen.n} is deep in the file`);
+  assert.ok(seen.lineLeft <= -600, "the code itself scrolled");
+  assert.ok(seen.near >= 1 && seen.near < seen.blocks / 2, `${seen.near} of ${seen.blocks} blocks keep their numbers in place`);
+  if (shots) await app.screenshot(join(shots, "code-wide.png"));
+});
