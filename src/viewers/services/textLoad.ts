@@ -13,9 +13,12 @@ let broken = false;
 let next = 0;
 const waiting = new Map<number, Waiting>();
 
-/** Counts of the last few texts loaded here, found by the string itself. */
+/**
+ * Counts of the last texts loaded here, found by the string itself, until
+ * they are taken. Few, as each entry keeps its text alive.
+ */
 const recent: { text: string; counts: Promise<TextCounts> }[] = [];
-const RECENT = 8;
+const RECENT = 2;
 
 function giveUp() {
   broken = true;
@@ -72,9 +75,11 @@ export function loadText(url: string): Promise<string | null> {
 }
 
 /**
- * The counts of a text this loader gave, while it is one of the last few.
+ * The counts of a text this loader just gave, once: the entry is dropped.
  * Fails if the worker stops before it has counted.
  */
 export function knownCounts(text: string): Promise<TextCounts> | undefined {
-  return recent.find((entry) => entry.text === text)?.counts;
+  const at = recent.findIndex((entry) => entry.text === text);
+  if (at < 0) return undefined;
+  return recent.splice(at, 1)[0]!.counts;
 }
