@@ -15,7 +15,7 @@ const reader = vi.hoisted(() => ({
 
 // One load state for every render, as the real loader keeps its answer.
 const loaded = vi.hoisted(() => ({ state: "ready", value: new ArrayBuffer(4) }));
-vi.mock("../services/loaders", () => ({ useByteLoader: () => loaded }));
+vi.mock("../services/loaders", () => ({ useLoadState: () => loaded }));
 vi.mock("./loadDeck", () => ({
   loadDeck: (ext: string) => {
     reader.decks.push({ ext });

@@ -10,7 +10,7 @@ import { Busy, FailureView } from "../services/ViewerMessages";
 import { ViewerToolbar } from "../services/ViewerToolbar";
 import { useActivePaneGetter, useStatistics } from "../services/contexts";
 import { countLabel } from "../services/countLabel";
-import { useByteLoader } from "../services/loaders";
+import { readBytes, useLoadState, workerSource } from "../services/loaders";
 import { useViewState } from "../services/viewState";
 import type { ViewerProps } from "../types";
 import type { SlideDeck } from "./deck";
@@ -48,9 +48,12 @@ function onLinkClick(event: Event): void {
   if (EXTERNAL.test(href)) openUrl(href).catch((error: unknown) => console.error(error));
 }
 
-/** The deck of the current bytes, closed when the view moves on. */
+/**
+ * The deck of the current file, closed when the view moves on. A PowerPoint
+ * deck goes to its worker as the address the worker fetches.
+ */
 function useDeck(doc: ViewerProps["doc"]) {
-  const state = useByteLoader(doc);
+  const state = useLoadState(doc, (path) => (doc.ext === "odp" ? readBytes(path) : workerSource(path)));
   const [deck, setDeck] = useState<SlideDeck | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   const [progress, setProgress] = useState<[number, number] | null>(null);

@@ -1,7 +1,11 @@
+import { type ByteSource, sourceBytes } from "../services/byteSource";
 import type { DeckProgress, SlideDeck } from "./deck";
 
-/** Reads the bytes with the reader for the extension, loaded on first use. */
-export async function loadDeck(ext: string, bytes: ArrayBuffer, progress?: DeckProgress): Promise<SlideDeck> {
-  if (ext === "odp") return (await import("./odp/readOdp")).readOdp(bytes, progress);
-  return (await import("./pptx/readPptx")).readPptx(bytes, progress);
+/**
+ * Reads the deck with the reader for the extension, loaded on first use. A
+ * PowerPoint deck may come as the address its worker fetches.
+ */
+export async function loadDeck(ext: string, source: ByteSource, progress?: DeckProgress): Promise<SlideDeck> {
+  if (ext === "odp") return (await import("./odp/readOdp")).readOdp(await sourceBytes(source), progress);
+  return (await import("./pptx/readPptx")).readPptx(source, progress);
 }

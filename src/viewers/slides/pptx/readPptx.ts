@@ -1,6 +1,7 @@
 // PowerPoint decks: parsed in a worker (on this thread when no worker can
 // be made), then drawn here in slices that leave the window free.
 
+import { type ByteSource, sourceBytes } from "../../services/byteSource";
 import type { DeckProgress, SlideDeck } from "../deck";
 import { drawDeck } from "./drawPptx";
 import type { ParsedPptx } from "./parsedTypes";
@@ -9,7 +10,10 @@ type Answer = { ok: true; deck: ParsedPptx } | { ok: false; message: string };
 
 let workerBroken = false;
 
-function parseInWorker(bytes: ArrayBuffer): Promise<ParsedPptx> | null {
+/** Parses in the window: for a deck given as an address, its bytes fetched here. */
+const parseHere = async (source: ByteSource) => (await import("./parsePptx")).parsePptx(await sourceBytes(source));
+
+function parseInWorker(source: ByteSource): Promise<ParsedPptx> | null {
   if (workerBroken || typeof Worker === "undefined") return null;
   let worker: Worker;
   try {
@@ -29,16 +33,20 @@ function parseInWorker(bytes: ArrayBuffer): Promise<ParsedPptx> | null {
       worker.terminate();
       event.preventDefault();
       workerBroken = true;
-      import("./parsePptx").then((m) => m.parsePptx(bytes)).then(resolve, reject);
+      parseHere(source).then(resolve, reject);
     };
-    worker.postMessage(bytes);
+    // Bytes are copied, not handed over: the window keeps them in case the worker fails.
+    worker.postMessage(source);
   });
 }
 
-export async function readPptx(bytes: ArrayBuffer | Uint8Array, progress?: DeckProgress): Promise<SlideDeck> {
-  const buffer =
-    bytes instanceof ArrayBuffer ? bytes : (bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer);
-  const inWorker = parseInWorker(buffer);
-  const parsed = inWorker ? await inWorker : await import("./parsePptx").then((m) => m.parsePptx(buffer));
+/** Reads a deck from its bytes or from the address the worker fetches. */
+export async function readPptx(source: ByteSource | Uint8Array, progress?: DeckProgress): Promise<SlideDeck> {
+  const given =
+    source instanceof Uint8Array
+      ? (source.buffer.slice(source.byteOffset, source.byteOffset + source.byteLength) as ArrayBuffer)
+      : source;
+  const inWorker = parseInWorker(given);
+  const parsed = inWorker ? await inWorker : await parseHere(given);
   return drawDeck(parsed, progress);
 }
