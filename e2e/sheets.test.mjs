@@ -89,6 +89,15 @@ test("a CSV file shows its header row, numbered rows and aligned cells", async (
   assert.equal(height, 22);
 });
 
+test("files whose names hold #, ?, % and spaces open", async () => {
+  for (const name of ["Q1 #2 report?.csv", "growth 100%25 ü.csv"]) {
+    writeFileSync(file(name), "Region,Total\nNorth,12\n");
+    await open(file(name));
+    assert.ok((await statistics("rows ×")).includes("2 rows × 2 columns"), name);
+    assert.equal(await app.execute(FAILURE), "", name);
+  }
+});
+
 test("an empty CSV file shows filler rows and columns and says so", async () => {
   await open(file("empty.csv"));
   await statistics("Empty sheet");

@@ -63,8 +63,12 @@ void on_request(SoupServer *, SoupServerMessage *msg, const char *,
     return;
   }
   std::string method = soup_server_message_get_method(msg);
-  const char *raw = g_uri_get_path(soup_server_message_get_uri(msg));
-  std::string path = media_path_from_request(raw ? raw : "", self->secret());
+  // libsoup hands the path over decoded; the parser takes it as sent, so a
+  // name with "#", "?" or "%" in it is not cut short or decoded twice.
+  const char *decoded = g_uri_get_path(soup_server_message_get_uri(msg));
+  char *sent = g_uri_escape_string(decoded ? decoded : "", "/", FALSE);
+  std::string path = media_path_from_request(sent, self->secret());
+  g_free(sent);
   if (path.empty()) {
     soup_server_message_set_status(msg, SOUP_STATUS_NOT_FOUND, nullptr);
     return;
