@@ -65,6 +65,7 @@ class LineBlocks {
     if (!this.showsColours) return;
     this.showsColours = false;
     this.view.replaceChildren();
+    for (const block of this.blocks) this.near?.unobserve(block);
     this.blocks.length = 0;
     this.built = 0;
     this.run();
