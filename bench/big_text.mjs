@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 
-import { startApp } from "../e2e/lib/app.mjs";
+import { startReturningApp } from "./lib/returning_app.mjs";
 import { openProbe, probeResult } from "./lib/open_probe.mjs";
 import { makeLog, makeMarkdownGuide, makeNotebook, makePython, programMemory } from "../e2e/lib/big_documents.mjs";
 
@@ -66,7 +66,7 @@ try {
   for (const key of chosen) {
     const kind = CASES[key];
     // A fresh program per document, so memory counts from an empty window.
-    const app = await startApp();
+    const app = await startReturningApp();
     try {
       await app.session.setTimeouts({ script: 180000 });
       await measure(app, kind);

@@ -15,7 +15,7 @@ import { fileURLToPath } from "node:url";
 import { strToU8, unzipSync, zipSync } from "fflate";
 
 import { makePng } from "../e2e/lib/document_fixtures.mjs";
-import { startApp } from "../e2e/lib/app.mjs";
+import { startReturningApp } from "./lib/returning_app.mjs";
 import { openProbe, probeResult } from "./lib/open_probe.mjs";
 import { programMemory } from "../e2e/lib/big_documents.mjs";
 
@@ -152,7 +152,7 @@ try {
       size = bytes.length;
     }
     // A fresh program per document, so memory counts from an empty window.
-    const app = await startApp();
+    const app = await startReturningApp();
     try {
       await sleep(1500);
       const empty = programMemory(app);

@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { programMemory } from "../e2e/lib/big_documents.mjs";
-import { startApp } from "../e2e/lib/app.mjs";
+import { startReturningApp } from "./lib/returning_app.mjs";
 
 /** A tree of 5,000 boxes, four children to a node. */
 function bigGraph(nodes) {
@@ -116,7 +116,7 @@ const cases = [
   },
 ];
 
-const app = await startApp();
+const app = await startReturningApp();
 try {
   for (const c of cases) {
     const file = join(folder, c.name);

@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { deflateSync } from "node:zlib";
 
-import { startApp } from "../e2e/lib/app.mjs";
+import { startReturningApp } from "./lib/returning_app.mjs";
 import { programMemory } from "../e2e/lib/big_documents.mjs";
 
 const folder = mkdtempSync(join(tmpdir(), "quillfern-office-bench-"));
@@ -150,7 +150,7 @@ poll();
 `;
 
 const chosen = process.argv.slice(2).length ? process.argv.slice(2) : Object.keys(kinds);
-const app = await startApp();
+const app = await startReturningApp();
 try {
   await app.session.setTimeouts({ script: 200000 });
   for (const kind of chosen) {

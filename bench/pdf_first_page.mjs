@@ -5,7 +5,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { startApp } from "../e2e/lib/app.mjs";
+import { startReturningApp } from "./lib/returning_app.mjs";
 import { makePdf } from "../e2e/lib/document_fixtures.mjs";
 
 const PAGES = 500;
@@ -28,7 +28,7 @@ poll();
 `;
 
 const folder = mkdtempSync(join(tmpdir(), "quillfern-bench-"));
-const app = await startApp();
+const app = await startReturningApp();
 try {
   const times = [];
   for (let round = 0; round < ROUNDS; round++) {

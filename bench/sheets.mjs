@@ -13,7 +13,7 @@ import { join } from "node:path";
 
 import * as XLSX from "xlsx";
 
-import { startApp } from "../e2e/lib/app.mjs";
+import { startReturningApp } from "./lib/returning_app.mjs";
 import { programMemory } from "../e2e/lib/big_documents.mjs";
 
 const folder = mkdtempSync(join(tmpdir(), "quillfern-bench-sheets-"));
@@ -118,7 +118,7 @@ try {
     const path = join(folder, c.name);
     c.make(path);
     const size = statSync(path).size;
-    const app = await startApp();
+    const app = await startReturningApp();
     try {
       await app.session.setTimeouts({ script: 900000 });
       await new Promise((r) => setTimeout(r, 1000));

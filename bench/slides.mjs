@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 
-import { startApp } from "../e2e/lib/app.mjs";
+import { startReturningApp } from "./lib/returning_app.mjs";
 import { programMemory } from "../e2e/lib/big_documents.mjs";
 
 const SLIDES = 200;
@@ -84,7 +84,7 @@ const folder = kept ?? mkdtempSync(join(tmpdir(), "quillfern-bench-slides-"));
 try {
   for (const kind of kinds) {
     const path = makeDeck(join(folder, kind), kind);
-    const app = await startApp();
+    const app = await startReturningApp();
     try {
       await app.session.setTimeouts({ script: 180000 });
       await sleep(1500);

@@ -3,4 +3,4 @@ export { colourCodeBlocks, useCodeBlockColouring } from "./codeBlocks";
 export type { Scheme } from "./grammars";
 export { languageForExtension, languageForFence } from "./languages";
 export { currentScheme, useScheme } from "./scheme";
-export { escapeText, lineHtml, plainLinesHtml } from "./tokenHtml";
+export { escapeText, lineHtml, plainLinesHtml, splitLinesHtml } from "./tokenHtml";

@@ -43,9 +43,24 @@ export function tokensHtml(tokens: readonly Token[]): string {
   return html;
 }
 
+const LINE_START = '<div class="code-line"';
+
 /** One numbered line of a code view; `n` is 1-based. */
 export function lineHtml(n: number, inner: string): string {
-  return `<div class="code-line" data-n="${n}"><span class="code-src">${inner}</span></div>`;
+  return `${LINE_START} data-n="${n}"><span class="code-src">${inner}</span></div>`;
+}
+
+/**
+ * Markup of numbered lines cut after the first `count` lines: [head, rest].
+ * Token text is escaped, so a line starts only where a line element does.
+ */
+export function splitLinesHtml(html: string, count: number): [string, string] {
+  let at = 0;
+  for (let i = 0; i < count; i++) {
+    at = html.indexOf(LINE_START, at + 1);
+    if (at === -1) return [html, ""];
+  }
+  return [html.slice(0, at), html.slice(at)];
 }
 
 /**

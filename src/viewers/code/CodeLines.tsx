@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, type CSSProperties } from "react";
 
-import { colourLineBatches, MAX_COLOUR_LENGTH, plainLinesHtml, useScheme } from "../../highlight";
+import { colourLineBatches, MAX_COLOUR_LENGTH, plainLinesHtml, splitLinesHtml, useScheme } from "../../highlight";
 import { CHUNK_LINES } from "../text/parse/chunks";
 import { nextFrame } from "../text/progressive";
 
@@ -87,21 +87,34 @@ class LineBlocks {
     return Math.max(this.lines.length, 1);
   }
 
-  /** One frame's work: a coloured batch of built lines, or the next lines. */
+  /**
+   * Takes at most a frame's lines of the coloured batch at `start`; the rest
+   * waits as a batch of its own. Answers their end and markup.
+   */
+  private take(start: number): [number, string] {
+    const batch = this.coloured.get(start)!;
+    this.coloured.delete(start);
+    if (batch.end - start <= LINES_PER_FRAME) return [batch.end, batch.html];
+    const end = start + LINES_PER_FRAME;
+    const [head, rest] = splitLinesHtml(batch.html, LINES_PER_FRAME);
+    this.coloured.set(end, { end: batch.end, html: rest });
+    return [end, head];
+  }
+
+  /** One frame's work: coloured lines for built ones, or the next lines. */
   private step(): void {
     for (const [start, batch] of this.coloured) {
       if (batch.end <= this.built) {
-        this.coloured.delete(start);
-        this.replace(start, batch.end, batch.html);
+        const [end, html] = this.take(start);
+        this.replace(start, end, html);
         return;
       }
     }
     if (this.built >= this.total()) return;
     const start = this.built;
-    const ready = this.coloured.get(start);
-    if (ready) {
-      this.coloured.delete(start);
-      this.append(start, ready.end, ready.html);
+    if (this.coloured.has(start)) {
+      const [end, html] = this.take(start);
+      this.append(start, end, html);
       this.showsColours = true;
     } else {
       const end = Math.min(this.total(), start + LINES_PER_FRAME, (Math.floor(start / CHUNK_LINES) + 1) * CHUNK_LINES);
