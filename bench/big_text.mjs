@@ -13,6 +13,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { startReturningApp } from "./lib/returning_app.mjs";
 import { openProbe, probeResult } from "./lib/open_probe.mjs";
 import { makeLog, makeMarkdownGuide, makeNotebook, makePython, programMemory } from "../e2e/lib/big_documents.mjs";
+import { chosenCases, mb } from "./lib/cases.mjs";
 
 // first: the first screen is drawn; done: the document is complete.
 const CASES = {
@@ -59,8 +60,7 @@ window.__QUILLFERN__.invoke("read_text", { path }).then(
 
 /** The longest a document may take to be done. */
 const LIMIT_MS = 240_000;
-const mb = (bytes) => (bytes / 1048576).toFixed(1);
-const chosen = process.argv.slice(2).length > 0 ? process.argv.slice(2) : Object.keys(CASES);
+const chosen = chosenCases(CASES);
 const folder = mkdtempSync(join(tmpdir(), "quillfern-bench-"));
 try {
   for (const key of chosen) {

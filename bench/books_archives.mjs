@@ -18,6 +18,7 @@ import { makePng } from "../e2e/lib/document_fixtures.mjs";
 import { startReturningApp } from "./lib/returning_app.mjs";
 import { openProbe, probeResult } from "./lib/open_probe.mjs";
 import { programMemory } from "../e2e/lib/big_documents.mjs";
+import { chosenCases, mb } from "./lib/cases.mjs";
 
 const fixtures = join(dirname(fileURLToPath(import.meta.url)), "../e2e/fixtures/books");
 
@@ -137,8 +138,7 @@ const CASES = {
 
 const LIMIT_MS = 180_000;
 
-const mb = (bytes) => (bytes / 1048576).toFixed(1);
-const chosen = process.argv.slice(2).length > 0 ? process.argv.slice(2) : Object.keys(CASES);
+const chosen = chosenCases(CASES);
 const folder = mkdtempSync(join(tmpdir(), "quillfern-bench-"));
 try {
   for (const key of chosen) {

@@ -12,6 +12,7 @@ import { deflateSync } from "node:zlib";
 
 import { startReturningApp } from "./lib/returning_app.mjs";
 import { programMemory } from "../e2e/lib/big_documents.mjs";
+import { chosenCases } from "./lib/cases.mjs";
 
 const folder = mkdtempSync(join(tmpdir(), "quillfern-office-bench-"));
 const file = (name) => join(folder, name);
@@ -149,7 +150,7 @@ const poll = () => {
 poll();
 `;
 
-const chosen = process.argv.slice(2).length ? process.argv.slice(2) : Object.keys(kinds);
+const chosen = chosenCases(kinds);
 const app = await startReturningApp();
 try {
   await app.session.setTimeouts({ script: 200000 });

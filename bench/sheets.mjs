@@ -15,6 +15,7 @@ import * as XLSX from "xlsx";
 
 import { startReturningApp } from "./lib/returning_app.mjs";
 import { programMemory } from "../e2e/lib/big_documents.mjs";
+import { chosenCases } from "./lib/cases.mjs";
 
 const folder = mkdtempSync(join(tmpdir(), "quillfern-bench-sheets-"));
 const MB = 1024 * 1024;
@@ -111,7 +112,7 @@ const CASES = {
 };
 
 const round = (n) => Math.round(n);
-const chosen = process.argv.slice(2).length ? process.argv.slice(2) : Object.keys(CASES);
+const chosen = chosenCases(CASES);
 try {
   for (const key of chosen) {
     const c = CASES[key];

@@ -14,6 +14,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 
 import { startReturningApp } from "./lib/returning_app.mjs";
 import { programMemory } from "../e2e/lib/big_documents.mjs";
+import { mb } from "./lib/cases.mjs";
 
 const SLIDES = 200;
 
@@ -77,7 +78,6 @@ const frame = () => {
 requestAnimationFrame(frame);
 `;
 
-const mb = (bytes) => (bytes / 1048576).toFixed(1);
 const kinds = process.argv.slice(2).length > 0 ? process.argv.slice(2) : ["pptx"];
 const kept = process.env.SLIDES_DECK_DIR;
 const folder = kept ?? mkdtempSync(join(tmpdir(), "quillfern-bench-slides-"));
