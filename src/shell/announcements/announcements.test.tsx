@@ -3,27 +3,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { type FakeHost, installFakeHost } from "../../platform/fakeHost";
 import { AnnouncementBar, AnnouncementCard } from "./AnnouncementViews";
+import { announcement } from "./announcementFixture";
 import type { Announcement } from "./pick";
 import { useAnnouncements } from "./useAnnouncements";
 
 const NOW = Date.parse("2026-06-01T12:00:00Z");
 
-function a(id: string, more: Partial<Announcement> = {}): Announcement {
-  return {
-    id,
-    style: "bar",
-    kind: "news",
-    label: null,
-    title: "Title " + id,
-    message: null,
-    action: { label: "Go", url: "https://x.example/" + id },
-    starts: null,
-    ends: null,
-    plans: [],
-    countdown: false,
-    ...more,
-  };
-}
+const a = announcement;
 
 let host: FakeHost;
 let list: Announcement[];

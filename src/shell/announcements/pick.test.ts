@@ -11,25 +11,11 @@ import {
   readState,
   storedState,
 } from "./pick";
+import { announcement } from "./announcementFixture";
 
 const NOW = Date.parse("2026-06-01T12:00:00Z");
 
-function a(id: string, more: Partial<Announcement> = {}): Announcement {
-  return {
-    id,
-    style: "bar",
-    kind: "news",
-    label: null,
-    title: "T " + id,
-    message: null,
-    action: { label: "Go", url: "https://x/" },
-    starts: null,
-    ends: null,
-    plans: [],
-    countdown: false,
-    ...more,
-  };
-}
+const a = announcement;
 
 describe("pick", () => {
   it.each([
