@@ -178,7 +178,11 @@ export function readZipEntry(
   if (entry.size > maxBytes) throw new ZipError("too-large");
   const start = dataStart(bytes, view(bytes), entry);
   const data = bytes.subarray(start, start + entry.compressedSize);
-  if (entry.method === 0) return data.slice();
+  if (entry.method === 0) {
+    // the recorded size is only a claim; the stored bytes are what we return
+    if (data.length > maxBytes) throw new ZipError("too-large");
+    return data.slice();
+  }
 
   const chunks: Uint8Array[] = [];
   let total = 0;
