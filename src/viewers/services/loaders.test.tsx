@@ -1,5 +1,5 @@
 import { act, cleanup, render, renderHook } from "@testing-library/react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { setHostBridge } from "../../platform";
@@ -132,6 +132,21 @@ describe("view state", () => {
     rerender(<Probe path="/b" />);
     rerender(<Probe path="/a" />);
     expect(getByRole("button").textContent).toBe("/a 0");
+  });
+
+  it("ignores what a view of a closed document saves on its way out", () => {
+    function Saver({ path, page }: { path: string; page: number }) {
+      const [, setPage] = useViewState({ path }, "page", 0);
+      useEffect(() => () => setPage(page), [setPage, page]);
+      return null;
+    }
+    const first = render(<Saver path="/c" page={9} />);
+    clearViewState("/c"); // closed: the store forgets before the view unmounts
+    first.unmount();
+    const { getByRole } = render(<Probe path="/c" />);
+    expect(getByRole("button").textContent).toBe("/c 0");
+    act(() => getByRole("button").click());
+    expect(getByRole("button").textContent).toBe("/c 1"); // a view made after the close saves again
   });
 });
 
