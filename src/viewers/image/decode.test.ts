@@ -34,4 +34,15 @@ describe("decodePsd", () => {
       "This Photoshop file has no flattened picture. Save it with Maximize Compatibility on.",
     );
   });
+
+  // A 2 x 2 RGB file of 16-bit samples with empty sections, raw image data
+  // and only two bytes of it.
+  const cut = [0x38, 0x42, 0x50, 0x53, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 16, 0, 3];
+  it.each([
+    // [file, message]
+    [new Uint8Array(64).fill(7), "Not a Photoshop file."],
+    [new Uint8Array([...cut, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2]), "The file is cut off."],
+  ])("keeps the reader's own message: %#", async (file, message) => {
+    await expect(decodePsd(file.buffer)).rejects.toThrow(message);
+  });
 });

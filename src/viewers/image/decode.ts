@@ -5,7 +5,7 @@
 
 import { findLargestJpeg } from "./parse/rawJpeg";
 import { psdComposite } from "./parse/psdComposite";
-import { readPsdPixels, type PsdPixels } from "./parse/psdPixels";
+import { PsdError, readPsdPixels, type PsdPixels } from "./parse/psdPixels";
 
 export const NO_COMPOSITE = "This Photoshop file has no flattened picture. Save it with Maximize Compatibility on.";
 export const NOT_DRAWN = "Could not draw this picture.";
@@ -48,7 +48,8 @@ function pixelsCanvas(view: Uint8Array): HTMLCanvasElement {
   let pixels: PsdPixels | null;
   try {
     pixels = readPsdPixels(view);
-  } catch {
+  } catch (error) {
+    if (error instanceof PsdError) throw error;
     throw new Error(NOT_DRAWN);
   }
   if (!pixels) throw new Error(NO_COMPOSITE);

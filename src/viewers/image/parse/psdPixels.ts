@@ -12,7 +12,10 @@ export interface PsdPixels {
 const MODE = { bitmap: 0, grey: 1, indexed: 2, rgb: 3, cmyk: 4, duotone: 8 } as const;
 const TRANSPARENT_INDEX = 1047;
 
-class Cut extends Error {
+/** A failure of this reader, whose message is shown as it is. */
+export class PsdError extends Error {}
+
+class Cut extends PsdError {
   constructor() {
     super("The file is cut off.");
   }
@@ -26,16 +29,16 @@ export function readPsdPixels(bytes: Uint8Array): PsdPixels | null {
     if (end > n) throw new Cut();
   };
   need(26);
-  if (view.getUint32(0) !== 0x38425053) throw new Error("Not a Photoshop file.");
+  if (view.getUint32(0) !== 0x38425053) throw new PsdError("Not a Photoshop file.");
   const version = view.getUint16(4);
-  if (version !== 1 && version !== 2) throw new Error("Unknown Photoshop version.");
+  if (version !== 1 && version !== 2) throw new PsdError("Unknown Photoshop version.");
   const wide = version === 2;
   const channels = view.getUint16(12);
   const height = view.getUint32(14);
   const width = view.getUint32(18);
   const depth = view.getUint16(22);
   const mode = view.getUint16(24);
-  if (![1, 8, 16, 32].includes(depth) || width === 0 || height === 0) throw new Error("Unsupported depth.");
+  if (![1, 8, 16, 32].includes(depth) || width === 0 || height === 0) throw new PsdError("Unsupported depth.");
 
   let p = 26;
   need(p + 4);
@@ -68,8 +71,8 @@ export function readPsdPixels(bytes: Uint8Array): PsdPixels | null {
   const rowBytes = Math.ceil((width * depth) / 8);
   const colourChannels =
     mode === MODE.rgb ? 3 : mode === MODE.cmyk ? 4 : mode === MODE.indexed ? 1 : [0, 1, 8].includes(mode) ? 1 : 0;
-  if (colourChannels === 0) throw new Error("Unsupported colour mode.");
-  if (channels < colourChannels) throw new Error("Too few channels.");
+  if (colourChannels === 0) throw new PsdError("Unsupported colour mode.");
+  if (channels < colourChannels) throw new PsdError("Too few channels.");
   const alphaChannel = channels > colourChannels && (mergedAlpha || mode === MODE.rgb) ? colourChannels : -1;
   const wanted = alphaChannel >= 0 ? colourChannels + 1 : colourChannels;
 
@@ -98,7 +101,7 @@ export function readPsdPixels(bytes: Uint8Array): PsdPixels | null {
       planes.push(plane);
     }
   } else {
-    throw new Error("Unsupported compression.");
+    throw new PsdError("Unsupported compression.");
   }
 
   const count = width * height;
