@@ -47,7 +47,7 @@ export function AnnouncementBar({ item, now, onDismiss, onLater, onAction }: Ann
   return (
     <section className={`announce-bar ${kindClass(item.kind)}`} aria-label="Announcement">
       <Icon name={item.kind === "news" ? Sparkles : Tag} />
-      <strong>{item.label ?? item.title}</strong>
+      <strong>{item.label || item.title}</strong>
       {text && <span className="announce-text">{text}</span>}
       <span className="announce-gap" />
       {left && <span className="announce-left">{left}</span>}

@@ -94,6 +94,20 @@ describe("views", () => {
     expect(bar.querySelector(".announce-left")!.textContent).toBe("1h 30m left");
   });
 
+  it.each([
+    // [label, bold text, text]
+    [null, "Title e", "More"],
+    ["", "Title e", "More"],
+    ["New", "New", "Title e. More"],
+  ])("bar with the label %j reads %j then %j", (label, bold, text) => {
+    const item = a("e", { label, message: "More" });
+    const { container } = render(
+      <AnnouncementBar item={item} now={NOW} onDismiss={noop} onLater={noop} onAction={noop} />,
+    );
+    expect(container.querySelector(".announce-bar strong")!.textContent).toBe(bold);
+    expect(container.querySelector(".announce-bar .announce-text")!.textContent).toBe(text);
+  });
+
   it("card: pill, title, message and both buttons", () => {
     const item = a("c", { style: "card", kind: "last-day", label: "Last day", message: "Ends soon" });
     const { container } = render(
