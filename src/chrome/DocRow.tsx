@@ -102,7 +102,7 @@ export function DocRow(p: DocRowProps) {
             <ContextMenu.Sub>
               <ContextMenu.SubTrigger className="menu-item">
                 Move to Group
-                <ChevronRight className="menu-more" size={14} />
+                <Icon name={ChevronRight} size={14} className="menu-more" />
               </ContextMenu.SubTrigger>
               <ContextMenu.Portal>
                 <ContextMenu.SubContent className="menu">

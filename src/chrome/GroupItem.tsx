@@ -3,6 +3,7 @@ import { Check, ChevronDown, ChevronRight } from "lucide-react";
 import type { CSSProperties, ReactNode } from "react";
 import { useEffect, useRef } from "react";
 
+import { Icon } from "../components";
 import { GROUP_COLORS, groupColorValue, renamedTo } from "./session/groups";
 import type { GroupRecord } from "./session/sessionRecord";
 import { Item } from "./DocRow";
@@ -29,7 +30,7 @@ export function GroupItem(p: GroupItemProps) {
     <li className="group" style={style}>
       {p.renaming ? (
         <div className="row group-head">
-          <Chevron className="icon" size={14} aria-hidden />
+          <Icon name={Chevron} size={14} />
           {dot}
           <RenameField
             name={group.name}
@@ -49,7 +50,7 @@ export function GroupItem(p: GroupItemProps) {
               onClick={() => p.update({ folded: !group.folded })}
               onDoubleClick={() => p.setRenaming(true)}
             >
-              <Chevron className="icon" size={14} aria-hidden />
+              <Icon name={Chevron} size={14} />
               {dot}
               <span className="row-title">{group.name}</span>
               <span className="group-count">{group.paths.length}</span>
@@ -61,7 +62,7 @@ export function GroupItem(p: GroupItemProps) {
               <ContextMenu.Sub>
                 <ContextMenu.SubTrigger className="menu-item">
                   Color
-                  <ChevronRight className="menu-more" size={14} />
+                  <Icon name={ChevronRight} size={14} className="menu-more" />
                 </ContextMenu.SubTrigger>
                 <ContextMenu.Portal>
                   <ContextMenu.SubContent className="menu">
@@ -70,7 +71,9 @@ export function GroupItem(p: GroupItemProps) {
                         <span className="group-dot" style={{ background: c.value }} />
                         {c.label}
                         {c.id === group.color && (
-                          <Check className="menu-more" size={14} aria-label="Current" />
+                          <span className="menu-more" role="img" aria-label="Current">
+                            <Icon name={Check} size={14} />
+                          </span>
                         )}
                       </Item>
                     ))}

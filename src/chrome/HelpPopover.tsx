@@ -1,7 +1,7 @@
 import { ExternalLink } from "lucide-react";
 import type { MouseEvent } from "react";
 
-import { Popover } from "../components";
+import { Icon, Popover } from "../components";
 import { openUrl } from "../platform";
 import { HELP_LINKS, privacyPage, siteUrl } from "./siteLinks";
 import type { TelemetryStatus } from "./telemetryStatus";
@@ -33,7 +33,7 @@ export function HelpPopover(p: HelpPopoverProps) {
             onClick={follow(siteUrl(l.path), true)}
           >
             {l.label}
-            <ExternalLink className="icon" size={14} aria-hidden />
+            <Icon name={ExternalLink} size={14} />
           </a>
         ))}
       </nav>

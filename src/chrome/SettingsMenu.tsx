@@ -8,7 +8,7 @@ import {
 } from "lucide-react";
 import { useEffect, useState } from "react";
 
-import { Popover, RowButton } from "../components";
+import { Icon, Popover, RowButton } from "../components";
 import { appVersion, inApp } from "../platform";
 import { AppearancePopover } from "./AppearancePopover";
 import { HelpPopover } from "./HelpPopover";
@@ -55,12 +55,12 @@ export function SettingsMenu(p: SettingsMenuProps) {
           aria-expanded={open !== "none"}
           onClick={() => setOpen(open === "none" ? "menu" : "none")}
         >
-          <Settings className="icon" size={16} aria-hidden />
+          <Icon name={Settings} />
           <span className="row-text">
             <span className="row-title">Settings</span>
             {version && <span className="row-subtitle">Version {version}</span>}
           </span>
-          <ChevronsUpDown className="icon menu-more" size={14} aria-hidden />
+          <Icon name={ChevronsUpDown} size={14} className="menu-more" />
         </button>
         <Popover
           open={open === "menu"}

@@ -2,6 +2,7 @@ import { Pin, Search } from "lucide-react";
 import type { ReactNode } from "react";
 import { useMemo, useState } from "react";
 
+import { Icon } from "../components";
 import { DRAG_REGION } from "../platform";
 import type { DocumentRecord } from "../viewers/types";
 import { DocRow } from "./DocRow";
@@ -101,7 +102,7 @@ export function Sidebar(p: SidebarProps) {
       </div>
       {p.documents.length > 0 && (
         <div className="sidebar-filter">
-          <Search className="icon" size={14} aria-hidden />
+          <Icon name={Search} size={14} />
           <input
             type="search"
             placeholder="Filter files"
@@ -118,7 +119,7 @@ export function Sidebar(p: SidebarProps) {
         {sections.pinned.length > 0 && (
           <>
             <div className="section-label">
-              <Pin className="icon" size={12} aria-hidden /> Pinned
+              <Icon name={Pin} size={12} /> Pinned
             </div>
             <ul>{sections.pinned.map(row)}</ul>
           </>

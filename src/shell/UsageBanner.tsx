@@ -1,6 +1,7 @@
 import { ChartNoAxesColumn } from "lucide-react";
 import type { MouseEvent } from "react";
 
+import { Icon } from "../components";
 import type { TelemetryStatus } from "../chrome/telemetryStatus";
 import { privacyPage } from "../chrome/siteLinks";
 import { openUrl } from "../platform";
@@ -29,7 +30,7 @@ export function UsageBanner({ status, setStatus }: UsageBannerProps) {
   const dismiss = answer(dismissTelemetryNotice);
   return (
     <div className="banner" role="status">
-      <ChartNoAxesColumn className="icon" size={16} aria-hidden />
+      <Icon name={ChartNoAxesColumn} />
       <span className="banner-text">
         {status.existing ? QUESTION : NOTICE}
         <a href={privacyPage()} onClick={follow}>
