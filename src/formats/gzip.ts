@@ -78,9 +78,12 @@ export function gunzip(bytes: Uint8Array, options: { maxBytes?: number } = {}): 
     total += chunk.length;
     if (final) ended = true;
   });
+  // A piece is inflated whole before the cap is checked, so a piece must not
+  // be able to expand far past it.
+  const piece = Math.max(1024, Math.min(CHUNK, Math.ceil(maxBytes / 1032)));
   try {
-    for (let at = 0; at < bytes.length; at += CHUNK) {
-      const end = Math.min(bytes.length, at + CHUNK);
+    for (let at = 0; at < bytes.length; at += piece) {
+      const end = Math.min(bytes.length, at + piece);
       stream.push(bytes.subarray(at, end), end === bytes.length);
     }
   } catch (error) {

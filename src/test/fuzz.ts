@@ -42,6 +42,9 @@ function at(p: Place, length: number): number {
   return p.n % length;
 }
 
+/** Numbers written as text, for octal, decimal and attribute fields. */
+const NUMBER_TEXTS = ["0", "-1", "1e308", "NaN", "7777777777", "77777777777", "4294967295", "99999999999999999999", "0.000001"];
+
 type Mutation =
   | { kind: "set"; where: Place; value: number }
   | { kind: "bit"; where: Place; bit: number }
@@ -50,7 +53,8 @@ type Mutation =
   | { kind: "insert"; where: Place; data: Uint8Array }
   | { kind: "repeat"; where: Place; length: number; times: number }
   | { kind: "splice"; where: Place; seed: number; from: Place; length: number }
-  | { kind: "field"; where: Place; width: 2 | 4 | 8; little: boolean; value: number };
+  | { kind: "field"; where: Place; width: 2 | 4 | 8; little: boolean; value: number }
+  | { kind: "number"; where: Place; value: string };
 
 const mutation: fc.Arbitrary<Mutation> = fc.oneof(
   fc.record({ kind: fc.constant("set" as const), where: place, value: fc.nat(255) }),
@@ -72,6 +76,7 @@ const mutation: fc.Arbitrary<Mutation> = fc.oneof(
     little: fc.boolean(),
     value: fc.constantFrom(...FIELD_VALUES),
   }),
+  fc.record({ kind: fc.constant("number" as const), where: place, value: fc.constantFrom(...NUMBER_TEXTS) }),
 );
 
 /** Repeated chunks stop growing an input past this size. */
@@ -121,6 +126,11 @@ function apply(input: Uint8Array, m: Mutation, seeds: readonly Uint8Array[]): Ui
       if (m.width === 2) view.setUint16(i, m.value & 0xffff, m.little);
       else if (m.width === 4) view.setUint32(i, m.value >>> 0, m.little);
       else view.setBigUint64(i, m.value === 0xffffffff ? 0xffffffffffffffffn : BigInt(m.value), m.little);
+      return out;
+    }
+    case "number": {
+      const out = input.slice();
+      out.set(bytes(m.value).subarray(0, n - i), i);
       return out;
     }
   }
