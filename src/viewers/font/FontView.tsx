@@ -1,6 +1,6 @@
-import { unzlibSync } from "fflate";
 import { useEffect, useId, useMemo, useState } from "react";
 
+import { unzlibAtMost } from "../../formats/zlib";
 import { countLabel } from "../services/countLabel";
 import { useStatistics } from "../services/contexts";
 import { useByteLoader } from "../services/loaders";
@@ -67,7 +67,7 @@ export function FontView({ doc }: ViewerProps) {
   const [faceName] = useState(() => `quillfern-font-${faces++}`);
   const loaded = useByteLoader(doc);
   const bytes = loaded.state === "ready" ? loaded.value : null;
-  const info = useMemo<FontInfo>(() => (bytes ? readFontInfo(new Uint8Array(bytes), unzlibSync) : {}), [bytes]);
+  const info = useMemo<FontInfo>(() => (bytes ? readFontInfo(new Uint8Array(bytes), unzlibAtMost) : {}), [bytes]);
   const face = useFontFace(faceName, bytes);
 
   useStatistics(doc, [info.glyphs !== undefined ? countLabel(info.glyphs, "glyph") : null, info.version]);

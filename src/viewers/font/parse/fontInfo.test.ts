@@ -1,6 +1,7 @@
-import { unzlibSync, zlibSync } from "fflate";
+import { zlibSync } from "fflate";
 import { describe, expect, it } from "vitest";
 
+import { unzlibAtMost } from "../../../formats/zlib";
 import { readFontInfo } from "./fontInfo";
 
 // [platform, encoding, language, name id, text]
@@ -80,7 +81,7 @@ const BASIC_INFO = {
 };
 
 describe("readFontInfo", () => {
-  const read = (bytes: Uint8Array) => readFontInfo(bytes, unzlibSync);
+  const read = (bytes: Uint8Array) => readFontInfo(bytes, unzlibAtMost);
 
   it.each([
     ["a plain font", sfnt({ maxp: maxp(321), name: nameTable(BASIC) })],

@@ -12,8 +12,8 @@ export interface FontInfo {
   copyright?: string;
 }
 
-/** zlib data (header, deflate, checksum) to its bytes. */
-export type Inflate = (data: Uint8Array) => Uint8Array;
+/** zlib data (header, deflate, checksum) to its bytes; fails past `maxBytes`. */
+export type Inflate = (data: Uint8Array, maxBytes: number) => Uint8Array;
 
 class OutOfBounds extends Error {}
 
@@ -68,7 +68,7 @@ function woffTables(r: Reader, inflate: Inflate): TableFinder {
       const length = r.u32(entry + 12);
       if (packed >= length) return r.available(offset, packed);
       try {
-        return inflate(r.slice(offset, packed));
+        return inflate(r.slice(offset, packed), length);
       } catch {
         throw new OutOfBounds();
       }

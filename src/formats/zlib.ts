@@ -1,0 +1,47 @@
+// zlib data (header, deflate, checksum) inflated with a bound on the output,
+// for formats that state how large a packed part is once unpacked.
+
+import { Unzlib } from "fflate";
+
+export class ZlibError extends Error {
+  constructor(message = "The packed data are damaged.") {
+    super(message);
+    this.name = "ZlibError";
+  }
+}
+
+const CHUNK = 16 * 1024;
+
+/** The inflated bytes; fails as soon as they would pass `maxBytes`. */
+export function unzlibAtMost(data: Uint8Array, maxBytes: number): Uint8Array {
+  const chunks: Uint8Array[] = [];
+  let total = 0;
+  let ended = false;
+  const stream = new Unzlib((chunk, final) => {
+    total += chunk.length;
+    if (total > maxBytes) throw new ZlibError("The packed data unpack to more than they should.");
+    chunks.push(chunk);
+    if (final) ended = true;
+  });
+  // A piece is inflated whole before the bound is checked, so a piece must
+  // not be able to expand far past it (deflate expands at most about 1032 times).
+  const piece = Math.max(1024, Math.min(CHUNK, Math.ceil(maxBytes / 1032)));
+  try {
+    for (let at = 0; at < data.length; at += piece) {
+      const end = Math.min(data.length, at + piece);
+      stream.push(data.subarray(at, end), end === data.length);
+    }
+  } catch (error) {
+    if (error instanceof ZlibError) throw error;
+    throw new ZlibError();
+  }
+  if (!ended) throw new ZlibError();
+  if (chunks.length === 1) return chunks[0]!;
+  const out = new Uint8Array(total);
+  let pos = 0;
+  for (const c of chunks) {
+    out.set(c, pos);
+    pos += c.length;
+  }
+  return out;
+}
