@@ -1,4 +1,4 @@
-import { CircleCheck, Crop } from "lucide-react";
+import { CircleCheck, Crop, LoaderCircle } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { FormEvent } from "react";
 import { createPortal } from "react-dom";
@@ -285,7 +285,7 @@ export function ReportSheet({ context, request, onClose }: ReportSheetProps) {
               </form>
               <div className="side-sheet-foot">
                 <button type="submit" form="report-form" className="suggested report-send" disabled={sending}>
-                  {sending ? <Busy text="Sending" /> : "Send report"}
+                  {sending ? <Busy text="Sending" icon={LoaderCircle} /> : "Send report"}
                 </button>
               </div>
             </>

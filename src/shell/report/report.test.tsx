@@ -161,6 +161,21 @@ describe("report sheet", () => {
     );
   });
 
+  it("while sending, the button shows the open-circle spinner", async () => {
+    client.sendNewConversation = () => new Promise(() => {});
+    render(<ReportHost context={null} />);
+    await act(async () => raiseReportRequest());
+    await flush();
+    const s = sheet()!;
+    fireEvent.change(s.querySelector("textarea")!, { target: { value: "Hi" } });
+    fireEvent.change(s.querySelector("input[type=email]")!, { target: { value: "a@b.c" } });
+    fireEvent.submit(s.querySelector("form")!);
+    await flush();
+    const send = s.querySelector(".report-send")!;
+    expect(send.textContent).toBe("Sending");
+    expect(send.querySelector("svg.spin")!.classList).toContain("lucide-loader-circle");
+  });
+
   it("a failed send offers the mail instead", async () => {
     client.sendNewConversation = async () => null;
     render(<ReportHost context={null} />);

@@ -1,4 +1,4 @@
-import { Loader } from "lucide-react";
+import { Loader, type LucideIcon } from "lucide-react";
 import { useContext, useEffect } from "react";
 import type { ReactNode } from "react";
 
@@ -10,11 +10,11 @@ import type { LoadState } from "./loaders";
 import "./viewerServices.css";
 
 /** A text with a turning loader icon beside it. */
-export function Busy({ text }: { text: string }) {
+export function Busy({ text, icon = Loader }: { text: string; icon?: LucideIcon }) {
   return (
     <span className="busy">
       {text}
-      <Icon name={Loader} className="spin" />
+      <Icon name={icon} className="spin" />
     </span>
   );
 }
