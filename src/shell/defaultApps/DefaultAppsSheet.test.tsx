@@ -134,9 +134,14 @@ describe("StartScreen", { timeout: 60_000 }, () => {
     expect(document.querySelectorAll(".dropzone-sticker").length).toBeGreaterThan(before);
   });
 
-  it("describes a drag", () => {
-    render(<StartScreen dragPaths={["/d/a.pdf", "/d/b.xyz"]} open={() => {}} defaultApps={() => {}} />);
-    expect(screen.getByText("Let go to open 2 files")).toBeTruthy();
+  it("describes a drag in a live region that was there before it", () => {
+    const { rerender } = render(<StartScreen dragPaths={null} open={() => {}} defaultApps={() => {}} />);
+    const live = document.querySelector('[aria-live="polite"]')!;
+    expect(live.textContent).toContain("Drop any document");
+    rerender(<StartScreen dragPaths={["/d/a.pdf", "/d/b.xyz"]} open={() => {}} defaultApps={() => {}} />);
+    expect(document.querySelector('[aria-live="polite"]')).toBe(live);
+    expect(live.isConnected).toBe(true);
+    expect(live.querySelector("h2")!.textContent).toBe("Let go to open 2 files");
     expect(document.querySelector(".dropzone")!.classList.contains("active")).toBe(true);
   });
 });

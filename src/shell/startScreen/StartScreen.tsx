@@ -24,54 +24,53 @@ export function StartScreen({ dragPaths, open, defaultApps }: StartScreenProps) 
   const [expanded, setExpanded] = useState<ReadonlySet<number>>(new Set());
   const drag = useMemo(() => (dragPaths ? dragSummary(dragPaths, known) : null), [dragPaths, known]);
 
-  if (drag) {
-    return (
-      <div className={drag.className} aria-live="polite">
-        <h2>{drag.heading}</h2>
-        <p>{drag.text}</p>
-      </div>
-    );
-  }
-
+  // One element in both states, so the live region is in place before a drag
+  // changes what it says.
   return (
-    <div className="dropzone">
-      <h2>Drop any document</h2>
-      <p>PDFs, Word files, slides, pictures, code and more. It all stays on this computer.</p>
-      <div className="dropzone-shelves">
-        {shelves.map((shelf, s) => {
-          const open = expanded.has(s);
-          const list = open ? [...shelf.shown, ...shelf.rest] : shelf.shown;
-          return (
-            <div className="dropzone-shelf" key={shelf.label}>
-              <div className="dropzone-shelf-label">{shelf.label}</div>
-              <div className="dropzone-stickers">
-                {list.map((ext, i) => (
-                  <span key={ext} className={`dropzone-sticker dropzone-sticker-${(i + s) % 5}`}>
-                    {ext}
-                  </span>
-                ))}
-                {!open && shelf.rest.length > 0 && (
-                  <button
-                    type="button"
-                    className="dropzone-sticker more"
-                    onClick={() => setExpanded((e) => new Set(e).add(s))}
-                  >
-                    +{shelf.rest.length} more
-                  </button>
-                )}
-              </div>
-            </div>
-          );
-        })}
+    <div className={drag?.className ?? "dropzone"}>
+      <div className="dropzone-says" aria-live="polite">
+        <h2>{drag ? drag.heading : "Drop any document"}</h2>
+        <p>{drag ? drag.text : "PDFs, Word files, slides, pictures, code and more. It all stays on this computer."}</p>
       </div>
-      <div className="dropzone-open">
-        <button type="button" className="suggested pill" onClick={open}>
-          <Icon name="folder" />
-          Open Files
-        </button>
-        <span>or drag them in</span>
-      </div>
-      <Nudge defaultApps={defaultApps} />
+      {!drag && (
+        <>
+          <div className="dropzone-shelves">
+            {shelves.map((shelf, s) => {
+              const open = expanded.has(s);
+              const list = open ? [...shelf.shown, ...shelf.rest] : shelf.shown;
+              return (
+                <div className="dropzone-shelf" key={shelf.label}>
+                  <div className="dropzone-shelf-label">{shelf.label}</div>
+                  <div className="dropzone-stickers">
+                    {list.map((ext, i) => (
+                      <span key={ext} className={`dropzone-sticker dropzone-sticker-${(i + s) % 5}`}>
+                        {ext}
+                      </span>
+                    ))}
+                    {!open && shelf.rest.length > 0 && (
+                      <button
+                        type="button"
+                        className="dropzone-sticker more"
+                        onClick={() => setExpanded((e) => new Set(e).add(s))}
+                      >
+                        +{shelf.rest.length} more
+                      </button>
+                    )}
+                  </div>
+                </div>
+              );
+            })}
+          </div>
+          <div className="dropzone-open">
+            <button type="button" className="suggested pill" onClick={open}>
+              <Icon name="folder" />
+              Open Files
+            </button>
+            <span>or drag them in</span>
+          </div>
+          <Nudge defaultApps={defaultApps} />
+        </>
+      )}
     </div>
   );
 }
