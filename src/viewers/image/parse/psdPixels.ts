@@ -11,6 +11,10 @@ export interface PsdPixels {
 
 const MODE = { bitmap: 0, grey: 1, indexed: 2, rgb: 3, cmyk: 4, duotone: 8 } as const;
 const TRANSPARENT_INDEX = 1047;
+/** The format's own limits on a side, for PSD and PSB. */
+const MAX_SIDE = [30_000, 300_000];
+/** The largest picture the web view's canvas draws. */
+const MAX_PIXELS = 16_384 * 16_384;
 
 /** A failure of this reader, whose message is shown as it is. */
 export class PsdError extends Error {}
@@ -39,6 +43,9 @@ export function readPsdPixels(bytes: Uint8Array): PsdPixels | null {
   const depth = view.getUint16(22);
   const mode = view.getUint16(24);
   if (![1, 8, 16, 32].includes(depth) || width === 0 || height === 0) throw new PsdError("Unsupported depth.");
+  if (Math.max(width, height) > MAX_SIDE[version - 1]! || width * height > MAX_PIXELS) {
+    throw new PsdError("This picture is too large to show.");
+  }
 
   let p = 26;
   need(p + 4);
@@ -88,6 +95,11 @@ export function readPsdPixels(bytes: Uint8Array): PsdPixels | null {
     const countSize = wide ? 4 : 2;
     const counts = channels * height;
     need(p + counts * countSize);
+    // PackBits makes at most 128 bytes of two, so data too short to fill the
+    // planes is a damaged file, found before the planes are made.
+    let packed = 0;
+    for (let i = 0; i < wanted * height; i++) packed += wide ? view.getUint32(p + i * 4) : view.getUint16(p + i * 2);
+    if (packed * 64 < wanted * rowBytes * height) throw new Cut();
     let data = p + counts * countSize;
     for (let c = 0; c < wanted; c++) {
       const plane = new Uint8Array(rowBytes * height);
