@@ -184,6 +184,10 @@ std::string lexically_normal(std::string_view path, bool windows) {
   std::string out = prefix;
   if (rooted && !share)
     out += out_sep;
+  // A relative path whose first name looks like a drive ("x\..\C:\y")
+  // keeps a ".\" so that it does not become a path on that drive.
+  if (windows && out.empty() && !kept.empty() && has_drive(kept.front()))
+    out = ".\\";
   for (std::size_t k = 0; k < kept.size(); ++k) {
     if (k > 0 || share)
       out += out_sep;

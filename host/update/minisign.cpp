@@ -11,6 +11,9 @@ namespace {
 using bytes = std::vector<unsigned char>;
 
 bool base64(std::string_view text, bytes &out) {
+  // An empty text holds nothing (and libsodium takes no null buffer).
+  if (text.empty())
+    return false;
   out.assign(text.size(), 0);
   std::size_t len = 0;
   const char *end = nullptr;

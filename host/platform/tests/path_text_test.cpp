@@ -205,6 +205,10 @@ TEST(path_text, lexically_normal) {
       {"\\\\?\\C:\\a\\..\\b", true, "\\\\?\\C:\\a\\..\\b"},
       {"\\Work\\.\\a", true, "\\Work\\a"},
       {"a\\\\b", true, "a\\b"},
+      {"x\\..\\C:\\y", true, ".\\C:\\y"},
+      {".\\a:b", true, ".\\a:b"},
+      {"x/../C:", true, ".\\C:"},
+      {"x/../C:/y", false, "C:/y"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(lexically_normal(c.path, c.windows), c.want) << c.path;
