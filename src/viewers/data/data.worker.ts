@@ -1,21 +1,14 @@
 // Holds one data file open for the viewer: lists its tables, loads a table's
 // first rows and counts rows, one request at a time, off the window's thread.
-// The readers are imported statically: a chunk loaded later that imports this
-// entry back makes the web view run the entry a second time. The SQLite
-// engine's module file is fetched only when a database is opened.
-import * as hyparquet from "hyparquet";
-import { compressors } from "hyparquet-compressors";
-import initSqlJs from "sql.js";
-import wasmUrl from "sql.js/dist/sql-wasm-browser.wasm?url";
-
+// Each reader's code is fetched the first time a file of its kind is opened.
 import { recordBuffers } from "../sheet/parse/sheetBuilder";
 import type { DataAnswer, DataRequest } from "./messages";
 import { sourceBytes } from "../services/byteSource";
 import { type DataSource, type Engines, openData } from "./parse/dataFile";
 
 const engines: Engines = {
-  sqlite: () => initSqlJs({ locateFile: () => wasmUrl }),
-  parquet: async () => ({ reader: hyparquet, compressors }),
+  sqlite: async () => (await import("./sqliteEngine")).loadSqlite(),
+  parquet: async () => (await import("./parquetEngine")).loadParquet(),
 };
 
 let source: DataSource | null = null;
