@@ -70,6 +70,21 @@ std::map<std::string, std::string> header_lines(std::string_view text) {
   return out;
 }
 
+// Levels of nesting, counted without recursion.
+std::size_t depth_of(const json &value) {
+  std::size_t deepest = 0;
+  std::vector<std::pair<const json *, std::size_t>> todo = {{&value, 1}};
+  while (!todo.empty()) {
+    auto [v, level] = todo.back();
+    todo.pop_back();
+    deepest = std::max(deepest, level);
+    if (v->is_structured())
+      for (const json &child : *v)
+        todo.emplace_back(&child, level + 1);
+  }
+  return deepest;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -83,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QF_FUZZ_CHECK(!req.error().empty(), "a refusal without a message");
     return 0;
   }
+  // Copying and writing a value recurse once per level: deep bodies stay out.
+  if (auto *body = std::get_if<json>(&req.value().body))
+    QF_FUZZ_CHECK(depth_of(*body) <= 65, "a body nested too deeply was kept");
   int answers = 0;
   bool handled = (*h.dispatch)(std::move(req.value()), [&](shell::reply answer) {
     ++answers;

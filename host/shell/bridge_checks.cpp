@@ -8,6 +8,10 @@ namespace quillfern::shell {
 
 namespace {
 
+// Copying or writing a JSON value takes one call per level, so a body
+// nested deeper than any argument needs is refused before it is kept.
+constexpr int max_body_depth = 64;
+
 std::vector<std::pair<std::string, std::string>> cors_headers() {
   return {{"Access-Control-Allow-Origin", std::string(app_origin)},
           {"Access-Control-Allow-Methods", "POST"},
@@ -76,8 +80,16 @@ result<request> read_bridge_request(std::string name,
     if (body.empty()) {
       req.body = json::object();
     } else {
-      json value = json::parse(body.begin(), body.end(), nullptr,
+      bool too_deep = false;
+      json::parser_callback_t keep = [&](int depth, json::parse_event_t,
+                                         json &) {
+        too_deep = too_deep || depth > max_body_depth;
+        return !too_deep;
+      };
+      json value = json::parse(body.begin(), body.end(), keep,
                                /* allow_exceptions */ false);
+      if (too_deep)
+        return fail("The request body is nested too deeply.");
       if (value.is_discarded())
         return fail("The request body is not valid JSON.");
       req.body = std::move(value);

@@ -106,6 +106,26 @@ TEST(bridge_checks, bodies) {
   EXPECT_FALSE(broken.ok());
 }
 
+TEST(bridge_checks, deeply_nested_bodies_are_refused) {
+  auto nested = [](int levels) {
+    std::string arg = std::string(levels, '[') + std::string(levels, ']');
+    return R"({"event":)" + arg + "}";
+  };
+  auto read = [](const std::string &body) {
+    return read_bridge_request("track", {{"content-type", "application/json"}},
+                               bytes(body.begin(), body.end()));
+  };
+  EXPECT_TRUE(read(nested(64)).ok());
+  for (int levels : {65, 200000}) {
+    auto refused = read(nested(levels));
+    ASSERT_FALSE(refused.ok()) << levels;
+    EXPECT_EQ(refused.error(), "The request body is nested too deeply.");
+  }
+  auto cut = read(nested(200000).substr(0, 300000));
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error(), "The request body is nested too deeply.");
+}
+
 TEST(bridge_checks, answers) {
   auto ok = encode_reply(json{{"files", json::array()}, {"look", nullptr}});
   EXPECT_EQ(ok.status, 200);
