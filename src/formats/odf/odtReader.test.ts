@@ -1,3 +1,6 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+
 import { strToU8, zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 
@@ -134,5 +137,20 @@ describe("OpenDocument text to HTML", () => {
       }),
     );
     expect(out).toBe("<p><span>x</span></p>");
+  });
+
+  it("styles a title and subtitle whose styles the file leaves to the word processor", () => {
+    // Made by pandoc from a title and subtitle: content.xml names the styles
+    // Title and Subtitle; styles.xml defines only their parent, Heading.
+    const div = document.createElement("div");
+    div.innerHTML = html(new Uint8Array(readFileSync(join(__dirname, "fixtures", "pandoc-title.odt"))));
+    const [title, subtitle, body] = [...div.querySelectorAll("p")] as HTMLElement[];
+    expect(title!.textContent).toBe("The Harbour Report");
+    expect(title!.style).toMatchObject({ textAlign: "center", fontSize: "28pt", fontWeight: "bold" });
+    expect(subtitle!.textContent).toBe("Notes from the quay");
+    expect(subtitle!.style).toMatchObject({ textAlign: "center", fontSize: "18pt" });
+    // The parent's font and the file's own body style still apply.
+    expect(title!.style.fontFamily).toContain("Arial");
+    expect(body!.style.textAlign).toBe("");
   });
 });

@@ -3,6 +3,7 @@
 
 import { openZip, type ZipArchive } from "../zip";
 import { attr, childElements, firstChild, parseXml } from "../xml";
+import { builtInStyles } from "./builtInStyles";
 import { NS } from "./namespaces";
 import { OdfStyles, pageLayoutOf, type PageLayout } from "./odfStyles";
 
@@ -87,8 +88,9 @@ export function readOdt(bytes: Uint8Array): OdtDocument {
   const section = (doc: Document | null, name: string) => (doc ? firstChild(doc.documentElement, name, NS.office) : null);
   const common = section(styles, "styles");
   const fonts = [section(styles, "font-face-decls"), section(content, "font-face-decls")];
-  const bodyStyles = new OdfStyles([...fonts, common, section(content, "automatic-styles")]);
-  const pageStyles = new OdfStyles([...fonts, common, section(styles, "automatic-styles")]);
+  const named = [builtInStyles(), common];
+  const bodyStyles = new OdfStyles([...fonts, ...named, section(content, "automatic-styles")]);
+  const pageStyles = new OdfStyles([...fonts, ...named, section(styles, "automatic-styles")]);
 
   const officeBody = section(content, "body");
   const text = officeBody ? firstChild(officeBody, "text", NS.office) : null;
