@@ -55,4 +55,24 @@ describe("FictionBook viewer", () => {
     expect(stats).toContainEqual(["7 words"]);
     for (const slot of slots) slot.remove();
   });
+
+  it.each([
+    // [link, id it scrolls to]
+    ["#50%off", "50%off"],
+    ["#note%201", "note 1"],
+  ])("follows the link %s to the id %s", async (href, id) => {
+    const book = `<?xml version="1.0"?>
+<FictionBook xmlns="http://www.gribuser.ru/xml/fictionbook/2.0" xmlns:l="http://www.w3.org/1999/xlink">
+  <body><section><p><a l:href="${href}">jump</a></p></section></body>
+  <body name="notes"><section id="${id}"><p>There.</p></section></body>
+</FictionBook>`;
+    vi.stubGlobal("fetch", async () => new Response(book));
+    const scrolled: string[] = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this.id);
+    };
+    const { findByRole } = render(<Fb2View doc={doc("jump.fb2")} zoom={1} onOpenPath={() => {}} />);
+    fireEvent.click(await findByRole("link", { name: "jump" }));
+    expect(scrolled).toEqual([id]);
+  });
 });

@@ -75,7 +75,7 @@ function Fb2Book({ doc, book }: { doc: ViewerProps["doc"]; book: Fb2Book }) {
     const href = link?.getAttribute("href");
     if (!link || href === null || href === undefined) return;
     event.preventDefault();
-    if (href.startsWith("#")) scrollTo(decodeURIComponent(href.slice(1)));
+    if (href.startsWith("#")) scrollTo(fragmentId(href.slice(1)));
     else if (/^(https?:|mailto:)/i.test(href)) openUrl(href).catch((error: unknown) => console.error(error));
   };
 
@@ -95,4 +95,13 @@ function Fb2Book({ doc, book }: { doc: ViewerProps["doc"]; book: Fb2Book }) {
       </div>
     </>
   );
+}
+
+/** The id a "#" link names; one that cannot be percent-decoded is used as written. */
+function fragmentId(fragment: string): string {
+  try {
+    return decodeURIComponent(fragment);
+  } catch {
+    return fragment;
+  }
 }
