@@ -18,11 +18,24 @@ import "./EbookView.css";
 
 export const OPEN_FAILED = "Could not open this book. ";
 
+// Each loaded copy of the file gets a reader of its own: a changed file starts
+// afresh, without the old reader, location or failure.
+const copies = new WeakMap<ArrayBuffer, number>();
+let copiesMade = 0;
+function copyId(bytes: ArrayBuffer): number {
+  let id = copies.get(bytes);
+  if (id === undefined) {
+    id = ++copiesMade;
+    copies.set(bytes, id);
+  }
+  return id;
+}
+
 export function EbookView({ doc, zoom }: ViewerProps) {
   const bytes = useByteLoader(doc);
   if (bytes.state === "loading") return <LoadingView />;
   if (bytes.state === "error") return <FailureView message={bytes.message} />;
-  return <EbookReader doc={doc} zoom={zoom} bytes={bytes.value} />;
+  return <EbookReader key={copyId(bytes.value)} doc={doc} zoom={zoom} bytes={bytes.value} />;
 }
 
 interface ReaderProps extends Pick<ViewerProps, "doc" | "zoom"> {

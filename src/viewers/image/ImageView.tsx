@@ -128,6 +128,8 @@ function Picture({ doc, zoom, src }: PictureProps) {
 
   useStatistics(doc, sizeEntries(size));
 
+  // Measured again when the area comes back after a failure.
+  const failed = failedSrc === src;
   useLayoutEffect(() => {
     const element = areaRef.current;
     if (!element) return;
@@ -136,7 +138,7 @@ function Picture({ doc, zoom, src }: PictureProps) {
     const observer = new ResizeObserver(measure);
     observer.observe(element);
     return () => observer.disconnect();
-  }, []);
+  }, [failed]);
 
   // A new shown size scrolls the same relative point back to the centre.
   useLayoutEffect(() => {
@@ -181,7 +183,7 @@ function Picture({ doc, zoom, src }: PictureProps) {
     };
   }, [src]);
 
-  if (failedSrc === src) return <FailureView message={decodeFailure(doc.ext)} />;
+  if (failed) return <FailureView message={decodeFailure(doc.ext)} />;
 
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
     const element = areaRef.current;

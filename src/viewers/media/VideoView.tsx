@@ -7,8 +7,11 @@ import { durationText, fitVideo } from "./mediaTime";
 import { useMediaPlayback } from "./useMediaPlayback";
 import "./media.css";
 
-/** The observed size of an element; null until first measured. */
-function useAreaSize() {
+/**
+ * The observed size of an element; null until first measured. Measured again
+ * whenever `shown` changes, as the element is then a new one.
+ */
+function useAreaSize(shown: boolean) {
   const ref = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState<{ width: number; height: number } | null>(null);
   useLayoutEffect(() => {
@@ -19,13 +22,13 @@ function useAreaSize() {
     const observer = new ResizeObserver(measure);
     observer.observe(el);
     return () => observer.disconnect();
-  }, []);
+  }, [shown]);
   return [ref, size] as const;
 }
 
 export function VideoView({ doc, zoom }: ViewerProps) {
   const { src, facts, failed, handlers, ref } = useMediaPlayback(doc);
-  const [areaRef, area] = useAreaSize();
+  const [areaRef, area] = useAreaSize(!failed);
 
   useStatistics(
     doc,

@@ -1,5 +1,5 @@
 import { Grid3x3, RotateCcw } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 
 import { IconButton } from "../../components";
 import { countLabel } from "../services/countLabel";
@@ -13,40 +13,45 @@ import { parsedInWorker } from "./modelClient";
 import type { SceneHandle } from "./openScene";
 import "./ModelView.css";
 
-type Shown = { handle: SceneHandle } | { message: string } | null;
+// What was made of one source: after a change on disk a failure of the old
+// file no longer hides the stage the new one is opened into.
+type Shown = { source: object } & ({ handle: SceneHandle } | { message: string });
 
 export function ModelView({ doc, zoom }: ViewerProps) {
   // STL, PLY and OBJ go to the worker as the address it fetches.
   const loaded = useLoadState(doc, (path) => (parsedInWorker(doc.ext) ? workerSource(path) : readBytes(path)));
   const [wireframe, setWireframe] = useViewState(doc, "wireframe", false);
-  const [shown, setShown] = useState<Shown>(null);
+  const [made, setShown] = useState<Shown | null>(null);
   const stageRef = useRef<HTMLDivElement>(null);
   const bytes = loaded.state === "ready" ? loaded.value : null;
   // An address stays the same when the file changes: the stamp opens it again.
   const stamp = typeof bytes === "string" ? doc.modified : 0;
+  const source = useMemo(() => ({ bytes, stamp }), [bytes, stamp]);
+  const shown = made?.source === source ? made : null;
   const handle = shown && "handle" in shown ? shown.handle : null;
 
   useEffect(() => {
     const stage = stageRef.current;
-    if (!bytes || !stage) return;
+    if (!source.bytes || !stage) return;
+    const bytes = source.bytes;
     let live = true;
     let opened: SceneHandle | null = null;
-    setShown(null);
     import("./openScene")
       .then((m) => m.openScene(stage, bytes, doc.ext, doc.path))
       .then(
-        (made) => {
-          if (!live) return made.dispose();
-          opened = made;
-          setShown({ handle: made });
+        (scene) => {
+          if (!live) return scene.dispose();
+          opened = scene;
+          setShown({ source, handle: scene });
         },
-        (error: unknown) => live && setShown({ message: error instanceof Error ? error.message : String(error) }),
+        (error: unknown) =>
+          live && setShown({ source, message: error instanceof Error ? error.message : String(error) }),
       );
     return () => {
       live = false;
       opened?.dispose();
     };
-  }, [bytes, doc.ext, doc.path, stamp]);
+  }, [source, doc.ext, doc.path]);
 
   useEffect(() => handle?.setZoom(zoom), [handle, zoom]);
   useEffect(() => handle?.setWireframe(wireframe), [handle, wireframe]);
