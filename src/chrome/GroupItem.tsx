@@ -1,12 +1,11 @@
-import * as ContextMenu from "@radix-ui/react-context-menu";
-import { Check, ChevronDown, ChevronRight } from "lucide-react";
+import { ChevronDown, ChevronRight } from "lucide-react";
 import type { CSSProperties, ReactNode } from "react";
 import { useEffect, useRef } from "react";
 
 import { Icon } from "../components";
-import { GROUP_COLORS, groupColorValue, renamedTo } from "./session/groups";
+import { groupColorValue, renamedTo } from "./session/groups";
 import type { GroupRecord } from "./session/sessionRecord";
-import { Item } from "./DocRow";
+import { GroupMenu, MenuSlot } from "./MenuSlot";
 
 export interface GroupItemProps {
   group: GroupRecord;
@@ -41,8 +40,8 @@ export function GroupItem(p: GroupItemProps) {
           />
         </div>
       ) : (
-        <ContextMenu.Root>
-          <ContextMenu.Trigger asChild>
+        <MenuSlot
+          trigger={
             <button
               type="button"
               className="row group-head"
@@ -55,37 +54,18 @@ export function GroupItem(p: GroupItemProps) {
               <span className="row-title">{group.name}</span>
               <span className="group-count">{group.paths.length}</span>
             </button>
-          </ContextMenu.Trigger>
-          <ContextMenu.Portal>
-            <ContextMenu.Content className="menu">
-              <Item onSelect={() => p.setRenaming(true)}>Rename</Item>
-              <ContextMenu.Sub>
-                <ContextMenu.SubTrigger className="menu-item">
-                  Color
-                  <Icon name={ChevronRight} size={14} className="menu-more" />
-                </ContextMenu.SubTrigger>
-                <ContextMenu.Portal>
-                  <ContextMenu.SubContent className="menu">
-                    {GROUP_COLORS.map((c) => (
-                      <Item key={c.id} onSelect={() => p.update({ color: c.id })}>
-                        <span className="group-dot" style={{ background: c.value }} />
-                        {c.label}
-                        {c.id === group.color && (
-                          <span className="menu-more" role="img" aria-label="Current">
-                            <Icon name={Check} size={14} />
-                          </span>
-                        )}
-                      </Item>
-                    ))}
-                  </ContextMenu.SubContent>
-                </ContextMenu.Portal>
-              </ContextMenu.Sub>
-              <ContextMenu.Separator className="menu-separator" />
-              <Item onSelect={p.ungroup}>Ungroup</Item>
-              <Item onSelect={p.closeGroup}>Close Group</Item>
-            </ContextMenu.Content>
-          </ContextMenu.Portal>
-        </ContextMenu.Root>
+          }
+          menu={(trigger) => (
+            <GroupMenu
+              trigger={trigger}
+              group={group}
+              rename={() => p.setRenaming(true)}
+              recolor={(color) => p.update({ color })}
+              ungroup={p.ungroup}
+              closeGroup={p.closeGroup}
+            />
+          )}
+        />
       )}
       {p.open && <ul className="group-files">{p.children}</ul>}
     </li>

@@ -54,9 +54,10 @@ function Harness(props: {
 const rowOf = (name: string, nth = 0) =>
   screen.getAllByText(name, { selector: ".row-title" })[nth].closest("li")!;
 
-function openMenu(name: string) {
+/** Right-clicks a row; the menus load on the first right-click. */
+async function openMenu(name: string) {
   fireEvent.contextMenu(rowOf(name));
-  return screen.getByRole("menu");
+  return screen.findByRole("menu");
 }
 
 describe("Sidebar", () => {
@@ -82,28 +83,28 @@ describe("Sidebar", () => {
     expect(screen.getAllByText("notes.txt")).toHaveLength(2);
   });
 
-  it("disables Close Others with one document open", () => {
+  it("disables Close Others with one document open", async () => {
     render(<Harness documents={[docs[2]]} />);
-    const item = within(openMenu("song.txt")).getByRole("menuitem", { name: "Close Others" });
+    const item = within(await openMenu("song.txt")).getByRole("menuitem", { name: "Close Others" });
     expect(item.getAttribute("aria-disabled")).toBe("true");
   });
 
-  it("pins a grouped document out of its group and drops the emptied group", () => {
+  it("pins a grouped document out of its group and drops the emptied group", async () => {
     const group: GroupRecord = {
       id: "g1", name: "Music", color: "teal", folded: false, paths: ["/home/ann/song.txt"],
     };
     render(<Harness groups={[group]} />);
     expect(screen.getByText("Music")).toBeTruthy();
-    fireEvent.click(within(openMenu("song.txt")).getByRole("menuitem", { name: "Pin" }));
+    fireEvent.click(within(await openMenu("song.txt")).getByRole("menuitem", { name: "Pin" }));
     expect(screen.queryByText("Music")).toBeNull();
     expect(screen.getByText("Pinned")).toBeTruthy();
     expect(screen.getByText("Other files")).toBeTruthy();
   });
 
-  it("names a new group on the spot; blank names keep the old one", () => {
+  it("names a new group on the spot; blank names keep the old one", async () => {
     render(<Harness />);
     fireEvent.click(
-      within(openMenu("song.txt")).getByRole("menuitem", { name: "Add to New Group" }),
+      within(await openMenu("song.txt")).getByRole("menuitem", { name: "Add to New Group" }),
     );
     let field = screen.getByRole("textbox", { name: "Group name" });
     expect(document.activeElement).toBe(field);
