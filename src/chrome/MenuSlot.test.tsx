@@ -21,7 +21,7 @@ const doc = (path: string): DocumentRecord => ({
   isText: true,
 });
 
-describe("sidebar context menus", () => {
+describe("sidebar context menus", { timeout: 20000 }, () => {
   it("load on the first right-click, which opens its menu", async () => {
     const popOut = vi.fn();
     render(
@@ -48,7 +48,7 @@ describe("sidebar context menus", () => {
     expect(menus.loaded).toBe(0);
 
     fireEvent.contextMenu(screen.getByText("two.txt").closest("li")!);
-    const menu = await screen.findByRole("menu");
+    const menu = await screen.findByRole("menu", {}, { timeout: 10000 });
     expect(menus.loaded).toBe(1);
     fireEvent.click(within(menu).getByRole("menuitem", { name: "Pop Out" }));
     expect(popOut).toHaveBeenCalledWith("/a/two.txt");

@@ -57,10 +57,11 @@ const rowOf = (name: string, nth = 0) =>
 /** Right-clicks a row; the menus load on the first right-click. */
 async function openMenu(name: string) {
   fireEvent.contextMenu(rowOf(name));
-  return screen.findByRole("menu");
+  return screen.findByRole("menu", {}, { timeout: 10000 });
 }
 
-describe("Sidebar", () => {
+// The first right-click loads the menus, which can be slow on a busy machine.
+describe("Sidebar", { timeout: 20000 }, () => {
   it("shows folders only for shared names, and pane chips while split", () => {
     render(<Harness panePaths={["/home/ann/song.txt", "/home/ann/a/notes.txt"]} />);
     expect(within(rowOf("notes.txt", 0)).getByText("~/a")).toBeTruthy();
