@@ -12,6 +12,8 @@ apt_packages=(
   xvfb xauth webkit2gtk-driver libgl1-mesa-dri
   xdotool python3-gi gir1.2-gtk-3.0
   qpdf
+  librsvg2-bin imagemagick icnsutils
+  rpm lintian desktop-file-utils minisign x11-utils
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   nodejs npm
 )

@@ -1,5 +1,6 @@
 #include "config.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -8,6 +9,7 @@
 
 #include "config/glob_pattern.hpp"
 #include "config/permissions.hpp"
+#include "config/window_icon.hpp"
 
 // Linked in from the sources by config_text.S.
 extern "C" const unsigned char qf_config_text[];
@@ -119,11 +121,23 @@ std::string_view config_text() {
           static_cast<std::size_t>(qf_config_text_end - qf_config_text)};
 }
 
-json load_settings() {
+overrides build_overrides() {
+#if QF_TEST_SETTINGS
+  return overrides::allowed;
+#else
+  return overrides::refused;
+#endif
+}
+
+json load_settings(overrides mode) {
   json values = json::parse(settings_text());
   const char *path = std::getenv("QUILLFERN_SETTINGS");
   if (!path || !*path)
     return values;
+  if (mode == overrides::refused) {
+    std::fprintf(stderr, "QUILLFERN_SETTINGS is ignored: this build's settings are built in.\n");
+    return values;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in)
     invalid(std::string("cannot read the settings file ") + path);
@@ -172,6 +186,7 @@ record build_record_from(std::string_view text, const json &settings) {
 
     rec.updater = c.at("plugins").at("updater");
     rec.values = settings_from(settings);
+    rec.icon = load_window_icon();
     return rec;
   } catch (const json::exception &e) {
     invalid(e.what());

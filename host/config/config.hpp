@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/app_shell.hpp"
 #include "shell/command.hpp"
 #include "shell/window_spec.hpp"
 
@@ -34,7 +35,14 @@ struct record {
   std::vector<std::string> csp_exempt; ///< ["style-src"]
   shell::json updater;                 ///< endpoints, pubkey, windows.installMode
   settings values;
+  shell::rgba_image icon; ///< the default window icon
 };
+
+/// Whether QUILLFERN_SETTINGS may replace the built-in settings.
+enum class overrides { allowed, refused };
+/// Test builds allow it; a release build (QUILLFERN_TEST_SETTINGS off)
+/// refuses it, so only a rebuild changes its addresses and keys.
+overrides build_overrides();
 
 /// Builds the record from the built-in text and settings; throws on a
 /// malformed configuration.
@@ -43,13 +51,15 @@ struct record {
 /// example "${analytics_eu}" in connect-src); every string of the parsed text
 /// gets them replaced. The settings are host/config/settings.json as built
 /// in, with the members of the JSON file named by the environment variable
-/// QUILLFERN_SETTINGS, when set, replacing its members.
+/// QUILLFERN_SETTINGS, when set and the build allows it, replacing its
+/// members.
 record build_record();
 /// The same from a given text and settings object.
 record build_record_from(std::string_view text, const shell::json &settings);
-/// The built-in settings with the QUILLFERN_SETTINGS overrides applied;
-/// throws when the override file cannot be read or is not a JSON object.
-shell::json load_settings();
+/// The built-in settings with the QUILLFERN_SETTINGS overrides applied when
+/// `mode` allows them; throws when an allowed override file cannot be read
+/// or is not a JSON object. A refused override is not read.
+shell::json load_settings(overrides mode = build_overrides());
 /// The configuration text, byte for byte as in the sources (placeholders
 /// unfilled).
 std::string_view config_text();

@@ -137,6 +137,7 @@ int run_app(int argc, char **argv) {
   shell::shell_options options;
   options.app_name = state.record.product_name;
   options.app_version = state.record.version;
+  options.window_icon = state.record.icon;
   options.data_dir = data_dir ? data_dir->string() : std::string();
   options.automation = has_arg(state.args, "--automation");
   options.page_values = {{"siteBase", state.record.values.site_base},

@@ -43,6 +43,13 @@ public:
   virtual void post_to_main(std::function<void()> fn) = 0;
 };
 
+/// A picture as 8-bit RGBA rows, top row first.
+struct rgba_image {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;
+};
+
 /// One file of the app's own origin, ready to send.
 struct served_file {
   bytes body;
@@ -56,6 +63,8 @@ struct shell_options {
   std::string app_version;
   /// Per-user data folder; the web view keeps local storage under it.
   std::string data_dir;
+  /// Every window's icon; none when empty.
+  rgba_image window_icon;
   /// Only with --automation: lets a WebDriver session control the program.
   bool automation = false;
   /// Extra members of every page's bridge object ({"siteBase": ...}); they

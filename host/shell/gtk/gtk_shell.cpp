@@ -280,6 +280,7 @@ result<void> gtk_shell::create_window(const window_spec &spec) {
   entry->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   GtkWindow *window = entry->window;
   gtk_window_set_title(window, spec.title.c_str());
+  set_window_icon(window, m_options.window_icon);
   gtk_window_set_default_size(window, static_cast<int>(spec.width),
                               static_cast<int>(spec.height));
   if (spec.min_width || spec.min_height) {

@@ -108,5 +108,7 @@ void post_main(std::function<void()> fn);
 gtk_shell *current_shell();
 
 void connect_drop_signals(gtk_shell &shell, window_entry &entry);
+/// Gives `window` the program's icon; does nothing for an empty picture.
+void set_window_icon(GtkWindow *window, const rgba_image &icon);
 
 } // namespace quillfern::shell::gtk
