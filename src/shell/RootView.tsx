@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Group, Panel, Separator, useDefaultLayout } from "react-resizable-panels";
 import type { LayoutStorage } from "react-resizable-panels";
 
@@ -30,16 +30,19 @@ import { closePane, setPaneZoom, shownPaths, splitToggle } from "./paneLayout";
 import { closeAll, select as selectRule, startCore, withRecord, withRestored } from "./rootState";
 import type { RootCore } from "./rootState";
 import { buildCommandEntries } from "./commandMenu/commandEntries";
-import { CommandMenu } from "./commandMenu/CommandMenu";
 import { ReportHost } from "./report/ReportHost";
-import { AnnouncementBar, AnnouncementCard } from "./announcements/AnnouncementViews";
 import { useAnnouncements } from "./announcements/useAnnouncements";
 import { UpdateBanner } from "./update/UpdateBanner";
-import { WhatsNewSheet } from "./whatsNew/WhatsNewSheet";
 import { useWhatsNew } from "./whatsNew/useWhatsNew";
-import { DefaultAppsSheet } from "./defaultApps/DefaultAppsSheet";
+import {
+  AnnouncementBar,
+  AnnouncementCard,
+  CommandMenu,
+  DefaultAppsSheet,
+  UsageBanner,
+  WhatsNewSheet,
+} from "./laterParts";
 import { setTelemetry as sendTelemetryChoice, startTelemetry, trackEvent } from "./seams/usage";
-import { UsageBanner } from "./UsageBanner";
 import { missingFilesText, parseSession, restoreSession } from "./session";
 import { useShortcuts } from "./useShortcuts";
 import { useUnshownWatcher } from "./useUnshownWatcher";
@@ -417,13 +420,15 @@ export function RootView() {
                 openWhatsNew={whatsNew.show}
                 announcement={
                   notices.item?.style === "card" ? (
-                    <AnnouncementCard
-                      item={notices.item}
-                      now={notices.now}
-                      onDismiss={() => notices.dismiss(notices.item!.id)}
-                      onLater={() => notices.later(notices.item!.id)}
-                      onAction={() => notices.followed(notices.item!.id)}
-                    />
+                    <Suspense fallback={null}>
+                      <AnnouncementCard
+                        item={notices.item}
+                        now={notices.now}
+                        onDismiss={() => notices.dismiss(notices.item!.id)}
+                        onLater={() => notices.later(notices.item!.id)}
+                        onAction={() => notices.followed(notices.item!.id)}
+                      />
+                    </Suspense>
                   ) : undefined
                 }
                 telemetry={telemetry}
@@ -452,19 +457,23 @@ export function RootView() {
               toggleSplit={toggleSplit}
               open={openAction}
             />
-            {notices.item && (notices.item.style !== "card" || !sidebarShown) && (
-              <AnnouncementBar
-                item={notices.item}
-                now={notices.now}
-                onDismiss={() => notices.dismiss(notices.item!.id)}
-                onLater={() => notices.later(notices.item!.id)}
-                onAction={() => notices.followed(notices.item!.id)}
-              />
-            )}
+            <Suspense fallback={null}>
+              {notices.item && (notices.item.style !== "card" || !sidebarShown) && (
+                <AnnouncementBar
+                  item={notices.item}
+                  now={notices.now}
+                  onDismiss={() => notices.dismiss(notices.item!.id)}
+                  onLater={() => notices.later(notices.item!.id)}
+                  onAction={() => notices.followed(notices.item!.id)}
+                />
+              )}
+            </Suspense>
             <UpdateBanner />
-            {telemetry?.available && !telemetry.notice_seen && (
-              <UsageBanner status={telemetry} setStatus={setTelemetry} />
-            )}
+            <Suspense fallback={null}>
+              {telemetry?.available && !telemetry.notice_seen && (
+                <UsageBanner status={telemetry} setStatus={setTelemetry} />
+              )}
+            </Suspense>
             {banner !== null && <ErrorBanner text={banner} dismiss={() => setBanner(null)} />}
             <Group
               id="panes"
@@ -496,17 +505,23 @@ export function RootView() {
         </Panel>
       </Group>
       <ReportHost context={reportContext} />
-      {whatsNew.open && (
-        <WhatsNewSheet
-          release={whatsNew.release}
-          loading={whatsNew.loading}
-          onClose={whatsNew.close}
-        />
-      )}
-      {sheet !== "closed" && (
-        <DefaultAppsSheet welcome={sheet === "welcome"} onClose={() => setSheet("closed")} />
-      )}
-      {commandsOpen && <CommandMenu entries={commandEntries} onClose={() => setCommandsOpen(false)} />}
+      <Suspense fallback={null}>
+        {whatsNew.open && (
+          <WhatsNewSheet
+            release={whatsNew.release}
+            loading={whatsNew.loading}
+            onClose={whatsNew.close}
+          />
+        )}
+      </Suspense>
+      <Suspense fallback={null}>
+        {sheet !== "closed" && (
+          <DefaultAppsSheet welcome={sheet === "welcome"} onClose={() => setSheet("closed")} />
+        )}
+      </Suspense>
+      <Suspense fallback={null}>
+        {commandsOpen && <CommandMenu entries={commandEntries} onClose={() => setCommandsOpen(false)} />}
+      </Suspense>
     </StatisticsContext.Provider>
   );
 }

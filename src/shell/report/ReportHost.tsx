@@ -1,8 +1,11 @@
-import { useEffect, useState } from "react";
+import { Suspense, lazy, useEffect, useState } from "react";
 
 import { REPORT_EVENT, type ReportRequest } from "../seams/reportRequest";
-import { ReportSheet } from "./ReportSheet";
-import { type DocContext, mailDraft, supportConfig } from "./support";
+import type { DocContext } from "./support";
+
+// The form and what sends it load with the first request.
+const loadSupport = () => import("./support");
+const ReportSheet = lazy(() => import("./ReportSheet").then((m) => ({ default: m.ReportSheet })));
 
 interface Open {
   key: string;
@@ -21,7 +24,8 @@ export function ReportHost({ context }: { context: DocContext | null }) {
     let live = true;
     const onRequest = (e: Event) => {
       const detail = ((e as CustomEvent).detail ?? null) as ReportRequest | null;
-      void supportConfig().then((cfg) => {
+      void loadSupport().then(async ({ mailDraft, supportConfig }) => {
+        const cfg = await supportConfig();
         if (!live) return;
         if (!cfg) {
           void mailDraft();
@@ -44,11 +48,13 @@ export function ReportHost({ context }: { context: DocContext | null }) {
 
   if (!open) return null;
   return (
-    <ReportSheet
-      key={open.serial}
-      context={context}
-      request={open.request}
-      onClose={() => setOpen(null)}
-    />
+    <Suspense fallback={null}>
+      <ReportSheet
+        key={open.serial}
+        context={context}
+        request={open.request}
+        onClose={() => setOpen(null)}
+      />
+    </Suspense>
   );
 }

@@ -5,6 +5,8 @@ import { type FakeHost, installFakeHost } from "../../platform/fakeHost";
 import { setHostBridge } from "../../platform";
 import { raiseReportRequest } from "../seams/reportRequest";
 import { ReportHost } from "./ReportHost";
+// Loaded ahead, so the sheet that the host loads on first use shows at once.
+import "./ReportSheet";
 import { type AnalyticsClient, setReportClients } from "./clients";
 import { boxBetween, cropOf } from "./crop";
 import { forgetSupportConfig, reportMessage, sendIssueReport } from "./support";
