@@ -3,10 +3,9 @@ import type { CSSProperties } from "react";
 
 import {
   FONT_PX,
-  canvasMeasure,
   columnLetters,
   columnRange,
-  columnWidths,
+  firstAbove,
   gridLayout,
   rowKeyModulus,
   rowRange,
@@ -14,6 +13,7 @@ import {
 import type { Range } from "./parse/gridLayout";
 import { CellKind, cellKind, cellText } from "./parse/sheetBuilder";
 import type { SheetRecord } from "./parse/sheetBuilder";
+import { useColumnWidths } from "./useColumnWidths";
 import "./SheetGrid.css";
 
 interface Area {
@@ -25,39 +25,11 @@ interface Area {
 
 const NO_AREA: Area = { left: 0, top: 0, width: 0, height: 0 };
 
-let measuringContext: CanvasRenderingContext2D | null | undefined;
-
-function measureContext(): CanvasRenderingContext2D | null {
-  if (measuringContext === undefined) {
-    try {
-      measuringContext = document.createElement("canvas").getContext("2d");
-    } catch {
-      measuringContext = null;
-    }
-  }
-  return measuringContext;
-}
-
-const FIGURES = "0000000000";
-
-/** How much wider a tabular figure is than the canvas's proportional one. */
-function tabularExtra(context: CanvasRenderingContext2D | null, family: string): number {
-  if (!context) return 0;
-  const probe = document.createElement("span");
-  probe.textContent = FIGURES;
-  probe.style.cssText = `position:absolute;visibility:hidden;white-space:pre;font:400 ${FONT_PX}px ${family};font-variant-numeric:tabular-nums`;
-  document.body.append(probe);
-  const tabular = probe.getBoundingClientRect().width;
-  probe.remove();
-  context.font = `400 ${FONT_PX}px ${family}`;
-  return Math.max(0, (tabular - context.measureText(FIGURES).width) / FIGURES.length);
-}
-
-/** Column widths at zoom 1, measured once per table in the body's typeface. */
-function measureColumns(sheet: SheetRecord): number[] {
-  const family = getComputedStyle(document.body).fontFamily || "sans-serif";
-  const context = measureContext();
-  return columnWidths(sheet, canvasMeasure(context, family, tabularExtra(context, family)));
+/** The same range object while its ends stay, so rows see an unchanged prop. */
+function useStableRange(range: Range): Range {
+  const kept = useRef(range);
+  if (kept.current.from !== range.from || kept.current.to !== range.to) kept.current = range;
+  return kept.current;
 }
 
 const ALIGN: Record<number, string> = { [CellKind.Number]: "sheet-cell num", [CellKind.Centred]: "sheet-cell center" };
@@ -71,6 +43,24 @@ interface RowProps {
   offsets: readonly number[];
   numberWidth: number;
   className: string;
+}
+
+/** Rows draw again only when what they show changes, not on every scroll. */
+function sameRow(a: RowProps, b: RowProps): boolean {
+  if (
+    a.sheet !== b.sheet ||
+    a.row !== b.row ||
+    a.top !== b.top ||
+    a.cols.from !== b.cols.from ||
+    a.cols.to !== b.cols.to ||
+    a.numberWidth !== b.numberWidth ||
+    a.className !== b.className
+  ) {
+    return false;
+  }
+  if (a.offsets === b.offsets) return true;
+  for (let c = a.cols.from; c <= a.cols.to; c++) if (a.offsets[c] !== b.offsets[c]) return false;
+  return true;
 }
 
 const SheetRow = memo(function SheetRow({ sheet, row, top, cols, offsets, numberWidth, className }: RowProps) {
@@ -97,7 +87,7 @@ const SheetRow = memo(function SheetRow({ sheet, row, top, cols, offsets, number
       {cells}
     </div>
   );
-});
+}, sameRow);
 
 /**
  * One table as a spreadsheet: lettered columns, numbered rows, an optional
@@ -107,7 +97,8 @@ const SheetRow = memo(function SheetRow({ sheet, row, top, cols, offsets, number
 export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number }) {
   const scroller = useRef<HTMLDivElement>(null);
   const [area, setArea] = useState<Area>(NO_AREA);
-  const widths = useMemo(() => measureColumns(sheet), [sheet]);
+  const drawn = useRef<Range>({ from: 0, to: 0 });
+  const { widths, measuring } = useColumnWidths(sheet, zoom, drawn);
   const layout = useMemo(
     () => gridLayout(sheet, widths, zoom, area.width, area.height),
     [sheet, widths, zoom, area.width, area.height],
@@ -133,9 +124,22 @@ export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number })
     return () => observer.disconnect();
   }, [read]);
 
+  // Widths measured left of the view keep the column at its left edge in place.
+  const laidOut = useRef({ widths, zoom, offsets: layout.offsets });
+  useLayoutEffect(() => {
+    const before = laidOut.current;
+    laidOut.current = { widths, zoom, offsets: layout.offsets };
+    const el = scroller.current;
+    if (!el || before.widths === widths || before.zoom !== zoom || el.scrollLeft <= 0) return;
+    const edge = firstAbove(before.offsets, el.scrollLeft) - 1;
+    const shift = (layout.offsets[edge] ?? 0) - (before.offsets[edge] ?? 0);
+    if (shift !== 0) el.scrollLeft += shift;
+  }, [widths, zoom, layout.offsets]);
+
   const h = layout.rowHeight;
   const rows = rowRange(layout, area.top, area.height);
-  const cols = columnRange(layout, area.left, area.width);
+  const cols = useStableRange(columnRange(layout, area.left, area.width));
+  drawn.current = cols;
   const k = rowKeyModulus(rows.to - rows.from);
   const first = sheet.header ? 1 : 0;
 
@@ -171,7 +175,14 @@ export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number })
 
   const style = { fontSize: FONT_PX * zoom, "--sheet-row": `${h}px` } as CSSProperties;
   return (
-    <div ref={scroller} className="sheet-scroll" style={style} onScroll={read} tabIndex={0}>
+    <div
+      ref={scroller}
+      className="sheet-scroll"
+      style={style}
+      onScroll={read}
+      tabIndex={0}
+      aria-busy={measuring || undefined}
+    >
       <div className="sheet-canvas" style={{ width: layout.width, height: layout.height }}>
         <div className="sheet-head" style={{ width: layout.width, height: layout.headHeight }}>
           <div className="sheet-letters">

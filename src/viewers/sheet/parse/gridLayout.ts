@@ -1,13 +1,11 @@
 // Sizes and visible ranges of the sheet grid; everything here is pure.
-import { type SheetRecord, cellText, rowCells } from "./sheetBuilder";
+import { MIN_COL, type Measure } from "./columnMeasure";
+import type { SheetRecord } from "./sheetBuilder";
+
+export { ColumnMeasurer, MAX_COL, MIN_COL, type Measure, columnWidths, measuredText } from "./columnMeasure";
 
 export const FONT_PX = 13;
 export const ROW_PX = 22;
-export const MIN_COL = 64;
-export const MAX_COL = 360;
-const PAD = 16;
-const MEASURED_ROWS = 200;
-const MEASURED_CHARS = 80;
 export const ROW_MARGIN = 8;
 const SIDE_MARGIN = 200;
 
@@ -28,34 +26,6 @@ export const rowHeight = (zoom: number): number => Math.round(ROW_PX * zoom);
 export function rowNumberWidth(rows: number, zoom: number): number {
   const digits = String(rows).length;
   return Math.round((Math.max(digits, 2) * 7.5 + 20) * zoom);
-}
-
-/** Measures a text at a weight (400 or 600) and 13 pixels; in pixels. */
-export type Measure = (text: string, weight: number) => number;
-
-/** The text measured for a cell: up to 80 characters, up to a line break, digits as "0". */
-export function measuredText(text: string): string {
-  let cut = text.slice(0, MEASURED_CHARS);
-  const line = cut.search(/[\r\n]/);
-  if (line >= 0) cut = cut.slice(0, line);
-  return cut.replace(/[0-9]/g, "0");
-}
-
-/** Column widths at zoom 1, from the first 200 rows. */
-export function columnWidths(sheet: SheetRecord, measure: Measure): number[] {
-  const widest = new Array<number>(sheet.cols).fill(0);
-  const rows = Math.min(sheet.rows, MEASURED_ROWS);
-  for (let r = 0; r < rows; r++) {
-    const weight = sheet.header && r === 0 ? 600 : 400;
-    const cells = Math.min(rowCells(sheet, r), sheet.cols);
-    for (let c = 0; c < cells; c++) {
-      const text = cellText(sheet, r, c);
-      if (text === "") continue;
-      const w = measure(measuredText(text), weight);
-      if (w > widest[c]!) widest[c] = w;
-    }
-  }
-  return widest.map((w) => Math.min(MAX_COL, Math.max(MIN_COL, Math.ceil(w + PAD))));
 }
 
 /**
@@ -148,7 +118,7 @@ export function rowRange(layout: GridLayout, top: number, H: number): Range {
 }
 
 /** First index whose offset is greater than x (offsets ascend). */
-function firstAbove(offsets: readonly number[], x: number): number {
+export function firstAbove(offsets: readonly number[], x: number): number {
   let lo = 0;
   let hi = offsets.length;
   while (lo < hi) {

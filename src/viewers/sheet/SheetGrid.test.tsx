@@ -1,0 +1,61 @@
+import { act, fireEvent, render, waitFor } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+
+// Counts the cells read, which is what drawing a row costs.
+const reads = vi.hoisted(() => ({ count: 0 }));
+vi.mock("./parse/sheetBuilder", async (original) => {
+  const real = await original<typeof import("./parse/sheetBuilder")>();
+  return {
+    ...real,
+    cellText: (...args: Parameters<typeof real.cellText>) => {
+      reads.count++;
+      return real.cellText(...args);
+    },
+  };
+});
+
+const { SheetGrid } = await import("./SheetGrid");
+const { SheetBuilder } = await import("./parse/sheetBuilder");
+
+function table(rows: number, cols: number) {
+  const b = new SheetBuilder();
+  for (let r = 0; r < rows; r++) {
+    for (let c = 0; c < cols; c++) b.cell(`r${r}c${c}`);
+    b.endRow();
+  }
+  return b.done("T", true);
+}
+
+/** Sets the scroll area's size and position and lets the grid read them. */
+function scrollTo(el: HTMLElement, left: number, top: number) {
+  for (const [key, value] of Object.entries({ clientWidth: 640, clientHeight: 220, scrollLeft: left, scrollTop: top })) {
+    Object.defineProperty(el, key, { value, configurable: true, writable: true });
+  }
+  act(() => {
+    fireEvent.scroll(el);
+  });
+}
+
+describe("SheetGrid", () => {
+  it("draws a row again only when what it shows changes", async () => {
+    const { container } = render(<SheetGrid sheet={table(500, 40)} zoom={1} />);
+    const el = container.querySelector<HTMLElement>(".sheet-scroll")!;
+    await waitFor(() => expect(el.getAttribute("aria-busy")).toBeNull());
+    scrollTo(el, 3, 2);
+    const drawn = container.querySelectorAll(".sheet-row").length;
+    const cells = container.querySelectorAll(".sheet-row")[1]!.querySelectorAll(".sheet-cell").length;
+
+    // [what changes, scroll left, scroll top, cells read]
+    const steps: [string, number, number, number][] = [
+      ["a few pixels within the same rows and columns", 10, 9, 0],
+      ["one more row comes into view", 10, 23, cells],
+      ["a pixel further, the same rows", 10, 24, 0],
+    ];
+    for (const [what, left, top, read] of steps) {
+      reads.count = 0;
+      scrollTo(el, left, top);
+      expect(reads.count, what).toBe(read);
+    }
+    expect(container.querySelectorAll(".sheet-row").length).toBe(drawn + 1);
+  });
+});

@@ -1,0 +1,120 @@
+// A table's column widths, measured in slices between turns of the window:
+// the columns that fill the window at once, then the columns in view first
+// and the rest from the left.
+import { useEffect, useMemo, useState } from "react";
+import type { RefObject } from "react";
+
+import { nextTask } from "../services/nextTask";
+import { ColumnMeasurer, FONT_PX, canvasMeasure } from "./parse/gridLayout";
+import type { Measure, Range } from "./parse/gridLayout";
+import type { SheetRecord } from "./parse/sheetBuilder";
+
+/** Measuring before the first drawing stops after this long. */
+const FIRST_MS = 50;
+/** One slice of measuring between turns of the window. */
+const SLICE_MS = 8;
+/** Widths measured away from the view are shown this often. */
+const SHOW_EVERY_MS = 250;
+
+const contexts: (CanvasRenderingContext2D | null)[] = [];
+
+/** A measuring context of its own per weight, so the font is set once. */
+function measureContext(index: number): CanvasRenderingContext2D | null {
+  if (contexts[index] === undefined) {
+    try {
+      contexts[index] = document.createElement("canvas").getContext("2d");
+    } catch {
+      contexts[index] = null;
+    }
+  }
+  return contexts[index]!;
+}
+
+const FIGURES = "0000000000";
+
+/** How much wider a tabular figure is than the canvas's proportional one. */
+function tabularExtra(context: CanvasRenderingContext2D | null, family: string): number {
+  if (!context) return 0;
+  const probe = document.createElement("span");
+  probe.textContent = FIGURES;
+  probe.style.cssText = `position:absolute;visibility:hidden;white-space:pre;font:400 ${FONT_PX}px ${family};font-variant-numeric:tabular-nums`;
+  document.body.append(probe);
+  const tabular = probe.getBoundingClientRect().width;
+  probe.remove();
+  context.font = `400 ${FONT_PX}px ${family}`;
+  return Math.max(0, (tabular - context.measureText(FIGURES).width) / FIGURES.length);
+}
+
+/** Measures in the body's typeface, as the cells show. */
+function bodyMeasure(): Measure {
+  const family = getComputedStyle(document.body).fontFamily || "sans-serif";
+  const regular = measureContext(0);
+  const extra = tabularExtra(regular, family);
+  const normal = canvasMeasure(regular, family, extra);
+  const bold = canvasMeasure(measureContext(1), family, extra);
+  return (text, weight) => (weight === 600 ? bold : normal)(text, weight);
+}
+
+/** Measures columns from the left until they fill `width` pixels or the time is up. */
+function measureFirst(measurer: ColumnMeasurer, zoom: number, width: number): void {
+  const end = performance.now() + FIRST_MS;
+  let x = 0;
+  for (let c = 0; c < measurer.widths.length && x < width && performance.now() < end; c++) {
+    measurer.measureColumn(c);
+    x += measurer.widths[c]! * zoom;
+  }
+}
+
+export interface ColumnWidths {
+  /** Widths at zoom 1; a column not measured yet has the narrowest width. */
+  widths: readonly number[];
+  measuring: boolean;
+}
+
+/**
+ * The sheet's column widths. `view` holds the columns drawn last; they are
+ * measured before the others and shown as soon as they are.
+ */
+export function useColumnWidths(
+  sheet: SheetRecord,
+  zoom: number,
+  view: RefObject<Range>,
+): ColumnWidths {
+  const measurer = useMemo(() => {
+    const made = new ColumnMeasurer(sheet, bodyMeasure());
+    measureFirst(made, zoom, (typeof window === "undefined" ? 0 : window.innerWidth) + 200);
+    return made;
+    // zoom only sizes the first measuring
+  }, [sheet]);
+  const [shown, setShown] = useState(0);
+
+  useEffect(() => {
+    if (measurer.complete) return;
+    let live = true;
+    void (async () => {
+      let shownAt = performance.now();
+      let shownChanges = measurer.changes;
+      while (!measurer.complete) {
+        await nextTask();
+        if (!live) return;
+        const end = performance.now() + SLICE_MS;
+        const range = view.current ?? { from: 0, to: 0 };
+        const inView = measurer.run(range.from, range.to, () => performance.now() < end);
+        const now = performance.now();
+        const due = measurer.changes !== shownChanges && now - shownAt >= SHOW_EVERY_MS;
+        if (inView || due || measurer.complete) {
+          shownAt = now;
+          shownChanges = measurer.changes;
+          setShown((n) => n + 1);
+        }
+      }
+    })();
+    return () => {
+      live = false;
+    };
+  }, [measurer, view]);
+
+  // A copy per showing, so the layout sees a new array when widths change.
+  const widths = useMemo(() => measurer.widths.slice(), [measurer, shown]);
+  return { widths, measuring: !measurer.complete };
+}
