@@ -132,6 +132,18 @@ describe("root view", () => {
     expect(key.defaultPrevented).toBe(false);
   });
 
+  it("opens the command menu on Ctrl+K in a fresh window, though it loads on first use", async () => {
+    fakeHost([]);
+    render(<RootView />);
+    await settle();
+    expect(screen.queryByRole("dialog", { name: "Command menu" })).toBeNull();
+    const key = new KeyboardEvent("keydown", { key: "k", ctrlKey: true, cancelable: true });
+    await act(async () => window.dispatchEvent(key));
+    expect(key.defaultPrevented).toBe(true);
+    const menu = await screen.findByRole("dialog", { name: "Command menu" }, { timeout: 10000 });
+    expect(menu.querySelector(".command-input")).toBeTruthy();
+  }, 20000);
+
   it("runs with all defaults while local storage refuses every call", async () => {
     breakStorage();
     fakeHost(["/d/a.bin"], ["/d/a.bin"]);
