@@ -23,3 +23,6 @@ if(QUILLFERN_TESTS)
     endif()
   endforeach()
 endif()
+
+# libsodium and Brotli from Debian's source packages.
+include(${CMAKE_CURRENT_LIST_DIR}/debian_sources.cmake)

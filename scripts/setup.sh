@@ -9,6 +9,7 @@ apt_packages=(
   nlohmann-json3-dev libbrotli-dev libicu-dev libgtest-dev libgmock-dev
   libcurl4-openssl-dev libsodium-dev
   g++-mingw-w64-x86-64-posix wine64 googletest
+  dpkg-dev autoconf automake libtool
   xvfb xauth webkit2gtk-driver libgl1-mesa-dri
   xdotool python3-gi gir1.2-gtk-3.0
   qpdf
@@ -32,6 +33,9 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# libsodium and Brotli for the Windows build, from Debian's source packages.
+./scripts/fetch_debian_sources.sh
 
 if [ -f package-lock.json ]; then
   stamp=node_modules/.quillfern-lock

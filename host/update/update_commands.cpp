@@ -39,6 +39,16 @@ make_updater_handler(std::shared_ptr<service> svc, std::string current_version,
             app->post_to_main([app, label, event] { app->emit_to(label, progress_event, event); });
         };
         auto done = svc->download_and_install(version, send);
+        if (done && done.value() == platform::installer_outcome::started && app) {
+          // The installer (update mode) replaces this program and starts the
+          // new version: the loop ends in the same main-thread step as the
+          // answer, before the page could restart the old program.
+          app->post_to_main([app, respond] {
+            respond(shell::json(nullptr));
+            app->request_exit(0);
+          });
+          return;
+        }
         shell::reply answer = done ? shell::reply(shell::json(nullptr)) : shell::reply(fail(done.error()));
         if (app)
           app->post_to_main([respond, answer] { respond(answer); });

@@ -94,6 +94,10 @@ std::optional<int> compare_versions(std::string_view a, std::string_view b) {
   return x->pre.size() < y->pre.size() ? -1 : 1;
 }
 
+std::vector<std::string> installer_args(std::string_view install_mode) {
+  return {install_mode == "quiet" ? "/S" : "/P", "/UPDATE"};
+}
+
 std::string platform_key() { return std::string(platform::os_name()) + "-x86_64"; }
 
 result<release> read_manifest(const shell::json &m, std::string_view key) {
@@ -173,8 +177,8 @@ result<std::optional<release>> service::check() {
   return std::optional<release>(read.value());
 }
 
-result<void> service::download_and_install(std::string_view version,
-                                           const progress_handler &progress) {
+result<platform::installer_outcome>
+service::download_and_install(std::string_view version, const progress_handler &progress) {
   std::optional<release> found;
   {
     std::lock_guard lock(m_mutex);
@@ -229,22 +233,10 @@ result<void> service::download_and_install(std::string_view version,
     if (!out)
       return fail("Could not save the update: " + file.string());
   }
+  const auto args = installer_args(m_opts.install_mode);
   if (m_opts.installer)
-    return m_opts.installer(file);
-  return record_install(file);
-}
-
-result<void> service::record_install(const std::filesystem::path &file) {
-  // Stand-in for running the installer: appends the command line it would run.
-  std::string flag = m_opts.install_mode == "quiet" ? "/S" : "/P";
-  shell::json line = shell::json::object();
-  line["program"] = file.string();
-  line["args"] = shell::json::array({flag, "/UPDATE"});
-  std::ofstream out(m_opts.work_dir / "installer-runs.jsonl", std::ios::app);
-  out << line.dump() << "\n";
-  if (!out)
-    return fail("Could not start the installer.");
-  return {};
+    return m_opts.installer(file, args);
+  return platform::run_installer(file, args, m_opts.work_dir);
 }
 
 } // namespace quillfern::update

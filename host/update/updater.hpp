@@ -11,7 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/installer.hpp"
 #include "shell/command.hpp"
 #include "shell/result.hpp"
 
@@ -36,9 +38,13 @@ std::string platform_key();
 /// Finished, as a JSON object {"event": ..., "data": {...}}.
 using progress_handler = std::function<void(const shell::json &)>;
 
-/// Runs the checked installer file. The stand-in (every system but Windows
-/// so far) records the command it would run.
-using installer_step = std::function<result<void>(const std::filesystem::path &file)>;
+/// Runs the checked installer file with its arguments.
+using installer_step = std::function<result<platform::installer_outcome>(
+    const std::filesystem::path &file, const std::vector<std::string> &args)>;
+
+/// The installer's arguments for the configured install mode: "/P" (passive:
+/// progress only, no questions) or "/S" (quiet), then "/UPDATE".
+std::vector<std::string> installer_args(std::string_view install_mode);
 
 struct options {
   std::string endpoint;   ///< release manifest address
@@ -46,7 +52,7 @@ struct options {
   std::string current_version;
   std::filesystem::path work_dir; ///< downloads and the stand-in's record go here
   std::string install_mode = "passive";
-  installer_step installer; ///< empty: the recording stand-in
+  installer_step installer; ///< empty: platform::run_installer
 };
 
 class service {
@@ -56,14 +62,15 @@ public:
   /// The newer release, or nullopt when the manifest offers nothing newer.
   result<std::optional<release>> check();
   /// Downloads `version` (the one the last check found), checks it and runs
-  /// the installer step on the very bytes that were checked.
-  result<void> download_and_install(std::string_view version, const progress_handler &progress);
+  /// the installer step on the very bytes that were checked. `started`: the
+  /// installer runs and the program should quit for it.
+  result<platform::installer_outcome> download_and_install(std::string_view version,
+                                                           const progress_handler &progress);
 
   /// {version, currentVersion, body, date} for the interface.
   static shell::json describe(const release &r, const std::string &current);
 
 private:
-  result<void> record_install(const std::filesystem::path &file);
   options m_opts;
   std::mutex m_mutex;
   std::optional<release> m_found;

@@ -5,11 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "config/csp.hpp"
+#include "testing/env.hpp"
 
 namespace quillfern::config {
 const asset_table &fixture_assets();
@@ -140,6 +143,30 @@ TEST(embedded_assets, every_file_decompresses_to_its_source) {
   EXPECT_FALSE(embedded_file(fixture_assets(), "/nothing").has_value());
 }
 
+TEST(embedded_assets, every_packed_file_is_served_whole_with_its_type) {
+  // [extension, type]: the page, scripts, style sheet and pictures by
+  // extension; WebAssembly and fonts by their signature.
+  const std::map<std::string, std::string> types = {
+      {".html", "text/html"},  {".js", "text/javascript"},
+      {".css", "text/css"},    {".svg", "image/svg+xml"},
+      {".bin", "application/wasm"}, {".woff2", "font/woff2"},
+      {".ttf", "font/ttf"},
+  };
+  std::set<std::string> seen;
+  for (const auto &entry : fixture_assets().entries) {
+    const std::string key(entry.path);
+    SCOPED_TRACE(key);
+    auto got = serve_asset(fixture_assets(), test_record(), key);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->body, read_fixture(key));
+    const std::string ext = fs::path(key).extension().string();
+    ASSERT_TRUE(types.contains(ext));
+    EXPECT_EQ(got->content_type, types.at(ext));
+    seen.insert(ext);
+  }
+  EXPECT_EQ(seen.size(), types.size());
+}
+
 TEST(embedded_assets, large_corrupt_and_cut_entries) {
   std::mt19937 rng(7);
   std::string big;
@@ -206,7 +233,7 @@ TEST(embedded_assets, content_type_by_signature_then_extension) {
 }
 
 TEST(embedded_assets, the_program_serves_its_interface_with_a_policy) {
-  ::unsetenv("QUILLFERN_SETTINGS");
+  quillfern::testing::env_guard no_settings("QUILLFERN_SETTINGS", std::nullopt);
   auto page = serve_asset(build_record(), "/");
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(page->content_type, "text/html");
@@ -225,9 +252,12 @@ TEST(embedded_assets, pages_carry_the_policy_of_the_record_built_at_start) {
   settings["analytics_eu"] = "https://eu.start.test";
   const record rec = build_record_from(config_text(), settings);
   // Settings that change or vanish later reach no page.
-  ::setenv("QUILLFERN_SETTINGS", "/nonexistent/quillfern-settings.json", 1);
-  auto page = serve_asset(rec, "/");
-  ::unsetenv("QUILLFERN_SETTINGS");
+  std::optional<quillfern::shell::served_file> page;
+  {
+    quillfern::testing::env_guard gone("QUILLFERN_SETTINGS",
+                                       "/nonexistent/quillfern-settings.json");
+    page = serve_asset(rec, "/");
+  }
   ASSERT_TRUE(page.has_value());
   EXPECT_NE(page->headers[0].second.find(" data: https://eu.start.test "),
             std::string::npos)

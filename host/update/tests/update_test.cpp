@@ -1,132 +1,17 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
-#include "net/tests/loopback_server.hpp"
+#include "shell/app_shell.hpp"
 #include "update/minisign.hpp"
+#include "update/tests/update_fixtures.hpp"
+#include "update/update_commands.hpp"
 #include "update/updater.hpp"
 
 using namespace quillfern;
-namespace qt = quillfern::testing;
 using namespace quillfern::update;
-
-namespace {
-
-struct temp_folder {
-  std::filesystem::path dir;
-  temp_folder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qf-update-XXXXXX").string();
-    dir = ::mkdtemp(tmpl.data());
-  }
-  ~temp_folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  const std::filesystem::path &path() const { return dir; }
-};
-
-std::string b64(const unsigned char *data, std::size_t len) {
-  std::string out(sodium_base64_ENCODED_LEN(len, sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), data, len, sodium_base64_VARIANT_ORIGINAL);
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
-std::string b64(const std::string &s) {
-  return b64(reinterpret_cast<const unsigned char *>(s.data()), s.size());
-}
-
-/// A throwaway minisign key made by the test.
-struct test_key {
-  unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
-  unsigned char id[8];
-  test_key() {
-    if (sodium_init() < 0)
-      std::abort();
-    crypto_sign_keypair(pk, sk);
-    randombytes_buf(id, sizeof id);
-  }
-  std::string public_text() const {
-    std::string raw = "Ed";
-    raw.append(reinterpret_cast<const char *>(id), 8);
-    raw.append(reinterpret_cast<const char *>(pk), sizeof pk);
-    return "untrusted comment: minisign public key\n" + b64(raw) + "\n";
-  }
-  /// The signature file text; `prehashed` signs the BLAKE2b-512 digest.
-  std::string sign(const std::string &data, bool prehashed = true,
-                   const std::string &trusted = "timestamp:1\tfile:setup.exe") const {
-    unsigned char sig[crypto_sign_BYTES];
-    if (prehashed) {
-      unsigned char digest[64];
-      crypto_generichash(digest, 64, reinterpret_cast<const unsigned char *>(data.data()),
-                         data.size(), nullptr, 0);
-      crypto_sign_detached(sig, nullptr, digest, 64, sk);
-    } else {
-      crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(data.data()),
-                           data.size(), sk);
-    }
-    std::string raw = prehashed ? "ED" : "Ed";
-    raw.append(reinterpret_cast<const char *>(id), 8);
-    raw.append(reinterpret_cast<const char *>(sig), sizeof sig);
-    std::string global_msg(reinterpret_cast<const char *>(sig), sizeof sig);
-    global_msg += trusted;
-    unsigned char global[crypto_sign_BYTES];
-    crypto_sign_detached(global, nullptr, reinterpret_cast<const unsigned char *>(global_msg.data()),
-                         global_msg.size(), sk);
-    return "untrusted comment: signature\n" + b64(raw) + "\ntrusted comment: " + trusted + "\n" +
-           b64(global, sizeof global) + "\n";
-  }
-};
-
-std::string replace_line(std::string text, int index, const std::string &line) {
-  std::size_t start = 0;
-  for (int i = 0; i < index; ++i)
-    start = text.find('\n', start) + 1;
-  std::size_t end = text.find('\n', start);
-  return text.replace(start, end - start, line);
-}
-
-struct site {
-  std::string manifest, download;
-  int manifest_status = 200;
-  qt::loopback_server server{[this](const qt::recorded_request &req) {
-    qt::canned_response r;
-    if (req.target == "/manifest.json") {
-      r.status = manifest_status;
-      r.body = manifest;
-    } else if (req.target == "/setup.exe") {
-      r.body = download;
-    } else {
-      r.status = 404;
-    }
-    return r;
-  }};
-  void publish(const std::string &version, const std::string &signature) {
-    shell::json m = {{"version", version},
-                     {"notes", "Faster."},
-                     {"pub_date", "2026-06-01T00:00:00Z"},
-                     {"platforms",
-                      {{platform_key(), {{"url", server.base() + "/setup.exe"},
-                                         {"signature", b64(signature)}}}}}};
-    manifest = m.dump();
-  }
-};
-
-struct recorded_install {
-  std::vector<std::string> files;
-  installer_step step() {
-    return [this](const std::filesystem::path &file) -> result<void> {
-      std::ifstream in(file, std::ios::binary);
-      files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      return {};
-    };
-  }
-};
-
-} // namespace
+using namespace quillfern::update::testing;
 
 TEST(Minisign, OnlyTheGenuineSignatureInstalls) {
   test_key key, other;
@@ -188,7 +73,7 @@ TEST(Manifest, RefusesPlainHttpOffTheLoopback) {
 }
 
 TEST(Updater, ChecksDownloadsVerifiesAndInstalls) {
-  temp_folder dir;
+  temp_dir dir;
   test_key key;
   site s;
   s.download = std::string(200000, 'z');
@@ -218,10 +103,21 @@ TEST(Updater, ChecksDownloadsVerifiesAndInstalls) {
   EXPECT_EQ(sum, s.download.size());
   ASSERT_EQ(installs.files.size(), 1u);
   EXPECT_EQ(installs.files[0], s.download);
+  EXPECT_EQ(installs.args[0], (std::vector<std::string>{"/P", "/UPDATE"}));
+}
+
+TEST(Updater, InstallerArgumentsFollowTheInstallMode) {
+  struct row {
+    const char *mode;
+    std::vector<std::string> args;
+  };
+  for (const auto &r : std::vector<row>{{"passive", {"/P", "/UPDATE"}},
+                                        {"quiet", {"/S", "/UPDATE"}}})
+    EXPECT_EQ(installer_args(r.mode), r.args) << r.mode;
 }
 
 TEST(Updater, BadSignatureNeverReachesTheInstaller) {
-  temp_folder dir;
+  temp_dir dir;
   test_key key;
   site s;
   s.download = "real installer";
@@ -237,7 +133,7 @@ TEST(Updater, BadSignatureNeverReachesTheInstaller) {
 }
 
 TEST(Updater, NothingNewerMeansNoUpdate) {
-  temp_folder dir;
+  temp_dir dir;
   test_key key;
   site s;
   s.download = "x";
@@ -258,20 +154,58 @@ TEST(Updater, NothingNewerMeansNoUpdate) {
   EXPECT_FALSE(svc.check());
 }
 
-TEST(Updater, StandInRecordsTheInstallerCommand) {
-  temp_folder dir;
-  test_key key;
-  site s;
-  s.download = "setup";
-  s.publish("1.0.0", key.sign(s.download));
-  service svc({s.server.base() + "/manifest.json", key.public_text(), "0.2.1", dir.path(),
-                 "passive", nullptr});
-  ASSERT_TRUE(svc.check());
-  ASSERT_TRUE(svc.download_and_install("1.0.0", [](const shell::json &) {}));
-  std::ifstream in(dir.path() / "installer-runs.jsonl");
-  std::string line;
-  std::getline(in, line);
-  auto run = shell::json::parse(line);
-  EXPECT_NE(run["program"].get<std::string>().find("quillfern-1.0.0-setup.exe"), std::string::npos);
-  EXPECT_EQ(run["args"][0], "/P");
+namespace {
+
+/// Runs what is posted to the main thread when asked; records the exit.
+struct fake_shell final : shell::app_shell {
+  std::vector<std::function<void()>> posted;
+  std::optional<int> exit_code;
+  result<void> create_window(const shell::window_spec &) override { return {}; }
+  bool has_window(std::string_view) const override { return true; }
+  void emit(std::string_view, const shell::json &) override {}
+  bool emit_to(std::string_view, std::string_view, const shell::json &) override { return true; }
+  void request_exit(int code) override { exit_code = code; }
+  void post_to_main(std::function<void()> fn) override { posted.push_back(std::move(fn)); }
+  void run_posted() {
+    for (std::size_t i = 0; i < posted.size(); ++i)
+      posted[i]();
+  }
+};
+
+} // namespace
+
+TEST(UpdaterCommand, QuitsOnlyWhenTheInstallerStarted) {
+  using platform::installer_outcome;
+  for (auto outcome : {installer_outcome::started, installer_outcome::recorded}) {
+    temp_dir dir;
+    test_key key;
+    site s;
+    s.download = "setup";
+    s.publish("1.0.0", key.sign(s.download));
+    recorded_install installs;
+    installs.outcome = outcome;
+    auto svc = std::make_shared<service>(options{s.server.base() + "/manifest.json",
+                                                 key.public_text(), "0.2.1", dir.path(),
+                                                 "passive", installs.step()});
+    ASSERT_TRUE(svc->check());
+    auto handler = make_updater_handler(svc, "0.2.1", [](std::function<void()> job) { job(); });
+    fake_shell app;
+    shell::request req;
+    req.name = "plugin:updater|download_and_install";
+    req.body = shell::json{{"version", "1.0.0"}};
+    req.shell = &app;
+    req.window_label = "main";
+    std::vector<shell::reply> answers;
+    handler(req, [&](shell::reply r) { answers.push_back(std::move(r)); });
+    ASSERT_TRUE(answers.empty()) << "answered off the main thread";
+    app.run_posted();
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(answers[0]) << answers[0].error();
+    EXPECT_EQ(answers[0].value(), shell::json(nullptr));
+    EXPECT_EQ(installs.files, std::vector<std::string>{"setup"});
+    if (outcome == installer_outcome::started)
+      EXPECT_EQ(app.exit_code, 0);
+    else
+      EXPECT_EQ(app.exit_code, std::nullopt);
+  }
 }
