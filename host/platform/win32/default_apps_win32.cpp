@@ -8,6 +8,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "com_apartment.hpp"
 #include "platform/file_system.hpp"
 #include "wide_text.hpp"
 
@@ -110,6 +111,7 @@ public:
   std::optional<std::string>
   handler_executable(std::string_view ext) const override {
     std::wstring assoc = L"." + widen(ext);
+    win32::com_apartment com;
     wchar_t out[k_assoc_units] = {};
     DWORD size = k_assoc_units;
     HRESULT hr = ::AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_EXECUTABLE,
@@ -123,11 +125,13 @@ public:
   }
 
   void notify_associations_changed() override {
+    win32::com_apartment com;
     ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
   }
 
   result<void> open_address(std::string_view address) override {
     std::wstring wide = widen(address);
+    win32::com_apartment com;
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
