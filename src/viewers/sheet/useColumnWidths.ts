@@ -5,14 +5,15 @@ import { useEffect, useMemo, useState } from "react";
 import type { RefObject } from "react";
 
 import { nextTask } from "../services/nextTask";
+import { nextFrame } from "../text/progressive";
 import { ColumnMeasurer, FONT_PX, canvasMeasure } from "./parse/gridLayout";
 import type { Measure, Range } from "./parse/gridLayout";
 import type { SheetRecord } from "./parse/sheetBuilder";
 
 /** Measuring before the first drawing stops after this long. */
 const FIRST_MS = 50;
-/** One slice of measuring between turns of the window. */
-const SLICE_MS = 8;
+/** One slice of measuring per frame. */
+const SLICE_MS = 10;
 /** Widths measured away from the view are shown this often. */
 const SHOW_EVERY_MS = 250;
 
@@ -95,6 +96,8 @@ export function useColumnWidths(
       let shownAt = performance.now();
       let shownChanges = measurer.changes;
       while (!measurer.complete) {
+        // Just after a frame is drawn, so a frame comes between any two slices.
+        await nextFrame();
         await nextTask();
         if (!live) return;
         const end = performance.now() + SLICE_MS;
