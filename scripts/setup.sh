@@ -8,6 +8,7 @@ apt_packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libsoup-3.0-dev
   nlohmann-json3-dev libbrotli-dev libicu-dev libgtest-dev libgmock-dev
   libcurl4-openssl-dev libsodium-dev
+  clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64 googletest
   dpkg-dev autoconf automake libtool
   xvfb xauth webkit2gtk-driver libgl1-mesa-dri

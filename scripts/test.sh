@@ -10,6 +10,12 @@ status=0
 echo "== host tests"
 ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 
+echo "== host tests under ASan and UBSan"
+./scripts/test_asan.sh || status=1
+
+echo "== host parsers under libFuzzer (15 s each)"
+./scripts/fuzz_host.sh || status=1
+
 echo "== host tests for Windows (mingw-w64, under Wine)"
 ./scripts/test_windows.sh || status=1
 
