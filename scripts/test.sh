@@ -26,6 +26,9 @@ if [ -f package.json ]; then
   npx vitest run || status=1
 fi
 
+echo "== packages"
+./scripts/test_packages.sh || status=1
+
 if [ -d e2e ]; then
   echo "== end-to-end tests"
   node --test --test-concurrency=1 e2e/ || status=1
