@@ -82,10 +82,15 @@ function replace(path, content) {
 test("a PDF closed at page 9 and opened again starts at page 1", async () => {
   await open(file("fifteen.pdf"));
   await waitFor(`return document.querySelector(".pdf-count")?.textContent === "1 of 15"`);
-  for (let i = 0; i < 30; i++) {
-    if ((await app.execute(`return document.querySelector(".pdf-count").textContent`)) === "9 of 15") break;
-    await app.execute(`document.querySelector('header button[aria-label="Next page"]').click()`);
-    await sleep(150);
+  // Page by page to page 9, back again if a turn overshoots.
+  for (let i = 0; i < 60; i++) {
+    const count = await app.execute(`return document.querySelector(".pdf-count").textContent`);
+    const page = Number.parseInt(count, 10);
+    if (page === 9) break;
+    await app.execute(`document.querySelector('header button[aria-label="' + arguments[0] + '"]').click()`, [page < 9 ? "Next page" : "Previous page"]);
+    await app
+      .waitFor(`return document.querySelector(".pdf-count").textContent !== arguments[0]`, { args: [count], timeoutMs: 3000 })
+      .catch(() => {});
   }
   await waitFor(`return document.querySelector(".pdf-count")?.textContent === "9 of 15"`);
   await sleep(400); // the place is saved
