@@ -5,13 +5,19 @@
 #include <cstdio>
 
 #include "platform/system.hpp"
+#include "platform/throw_trace.hpp"
 
 namespace quillfern::crash {
 
 std::string capture_backtrace() {
   std::string out;
   std::size_t number = 0;
-  for (const auto &frame : platform::capture_stack(200)) {
+  // Inside a handler, the stack of the throw: the code that failed, not the
+  // handler that caught it.
+  auto frames = platform::current_exception_stack(200);
+  if (!frames)
+    frames = platform::capture_stack(200);
+  for (const auto &frame : *frames) {
     if (frame.inlined) {
       // A further function of the same frame: the caller of an inlined call.
       out += "      " + frame.function + "\n";

@@ -75,7 +75,7 @@ config::record build_record_on_startup_thread() {
 }
 
 void on_terminate() {
-  std::string what = "unknown error";
+  std::string what; // a failure without a text
   if (auto ex = std::current_exception()) {
     try {
       std::rethrow_exception(ex);
@@ -85,7 +85,7 @@ void on_terminate() {
     }
   }
   report_fatal("main", what);
-  die("Unrecoverable error: " + what);
+  die("Unrecoverable error: " + (what.empty() ? std::string("unknown error") : what));
 }
 
 bool has_arg(const std::vector<std::string> &args, std::string_view flag) {

@@ -42,7 +42,7 @@ shell::reply run_handler(const shell::command_entry &entry,
     report_fatal(thread_name(entry.kind), e.what());
     return fail(internal_failure(entry.kind, e.what()));
   } catch (...) {
-    report_fatal(thread_name(entry.kind), "unknown exception");
+    report_fatal(thread_name(entry.kind), "");
     return fail(internal_failure(entry.kind, "unknown exception"));
   }
 }

@@ -1,5 +1,6 @@
 #include "fatal.hpp"
 
+#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -7,8 +8,17 @@
 namespace quillfern {
 
 namespace {
+
+// The first hook: the failure's message on standard error.
+void print_failure(std::string_view thread, std::string_view message) {
+  std::string line = "thread '" + std::string(thread) + "' failed: " +
+                     std::string(message.empty() ? "panic" : message) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 std::mutex g_hook_mutex;
-fatal_hook g_hook;
+fatal_hook g_hook = print_failure;
+
 } // namespace
 
 fatal_hook set_fatal_hook(fatal_hook hook) {
@@ -40,7 +50,7 @@ bool guarded(std::string_view thread,
   } catch (const std::exception &e) {
     report_fatal(thread, e.what());
   } catch (...) {
-    report_fatal(thread, "unknown exception");
+    report_fatal(thread, ""); // a failure without a text
   }
   return false;
 }

@@ -12,7 +12,8 @@ namespace quillfern {
 using fatal_hook =
     std::function<void(std::string_view thread, std::string_view message)>;
 
-/// Replaces the hook; returns the previous one.
+/// Replaces the hook; returns the previous one. The first hook writes the
+/// failure to standard error. An empty message: a failure without a text.
 fatal_hook set_fatal_hook(fatal_hook hook);
 /// Calls the hook, if any. Never throws.
 void report_fatal(std::string_view thread, std::string_view message) noexcept;

@@ -24,12 +24,19 @@ struct backtrace_state *backtrace_create_state(const char *filename, int threade
                                                void *data);
 int backtrace_full(struct backtrace_state *state, int skip, backtrace_full_callback callback,
                    backtrace_error_callback error_callback, void *data);
+typedef int (*backtrace_simple_callback)(void *data, std::uintptr_t pc);
+int backtrace_simple(struct backtrace_state *state, int skip, backtrace_simple_callback callback,
+                     backtrace_error_callback error_callback, void *data);
+int backtrace_pcinfo(struct backtrace_state *state, std::uintptr_t pc,
+                     backtrace_full_callback callback, backtrace_error_callback error_callback,
+                     void *data);
 }
 #else
 #include <execinfo.h>
 #endif
 
 #include "platform/file_system.hpp"
+#include "platform/throw_trace.hpp"
 
 namespace quillfern::platform {
 
@@ -148,5 +155,67 @@ std::vector<stack_frame> capture_stack(std::size_t limit) {
   return frames;
 #endif
 }
+
+namespace detail {
+
+#if defined(QF_HAVE_LIBBACKTRACE)
+namespace {
+struct address_walk {
+  void **out;
+  std::size_t max;
+  std::size_t count = 0;
+};
+int on_address(void *data, std::uintptr_t pc) {
+  auto *w = static_cast<address_walk *>(data);
+  w->out[w->count++] = reinterpret_cast<void *>(pc);
+  return w->count >= w->max ? 1 : 0;
+}
+} // namespace
+
+std::size_t capture_addresses(void **out, std::size_t max) noexcept {
+  address_walk w{out, max};
+  if (max == 0)
+    return 0;
+  if (auto *state = shared_state())
+    backtrace_simple(state, 0, on_address, on_error, &w);
+  return w.count;
+}
+
+std::vector<stack_frame> describe_addresses(void *const *addresses, std::size_t count,
+                                            std::size_t limit) {
+  walk w;
+  w.limit = limit;
+  auto *state = shared_state();
+  for (std::size_t i = 0; i < count && w.count < limit; ++i) {
+    auto pc = reinterpret_cast<std::uintptr_t>(addresses[i]);
+    std::size_t before = w.frames.size();
+    if (state)
+      backtrace_pcinfo(state, pc, on_frame, on_error, &w);
+    if (w.frames.size() == before)
+      on_frame(&w, pc, nullptr, 0, nullptr);
+    // The next address starts a frame of its own even when it repeats.
+    w.last_pc = 0;
+  }
+  return std::move(w.frames);
+}
+#else
+std::size_t capture_addresses(void **out, std::size_t max) noexcept {
+  int n = ::backtrace(out, static_cast<int>(std::min<std::size_t>(max, 256)));
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+std::vector<stack_frame> describe_addresses(void *const *addresses, std::size_t count,
+                                            std::size_t limit) {
+  std::vector<stack_frame> frames;
+  for (std::size_t i = 0; i < count && frames.size() < limit; ++i) {
+    Dl_info info{};
+    const char *name = ::dladdr(addresses[i], &info) ? info.dli_sname : nullptr;
+    frames.push_back(stack_frame{demangle(name), std::nullopt, 0, false});
+  }
+  return frames;
+}
+#endif
+
+} // namespace detail
 
 } // namespace quillfern::platform

@@ -3,8 +3,17 @@
 #include <windows.h>
 #include <bcrypt.h>
 #include <shellapi.h>
+// After windows.h.
+#include <dbghelp.h>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 
 #include "platform/file_system.hpp"
+#include "platform/throw_trace.hpp"
 #include "wide_text.hpp"
 
 namespace quillfern::platform {
@@ -77,9 +86,68 @@ result<void> write_new_file(const std::string &path, std::string_view bytes) {
 
 std::vector<stack_frame> capture_stack(std::size_t limit) {
   void *frames[128];
-  USHORT n = ::RtlCaptureStackBackTrace(0, static_cast<ULONG>(std::min<std::size_t>(limit, 128)),
-                                        frames, nullptr);
-  return std::vector<stack_frame>(n, stack_frame{"<unknown>", std::nullopt, 0, false});
+  std::size_t n = detail::capture_addresses(frames, std::min<std::size_t>(limit, 128));
+  return detail::describe_addresses(frames, n, limit);
 }
+
+namespace detail {
+
+std::size_t capture_addresses(void **out, std::size_t max) noexcept {
+  return ::RtlCaptureStackBackTrace(0, static_cast<ULONG>(std::min<std::size_t>(max, 62)), out,
+                                    nullptr);
+}
+
+namespace {
+
+std::string demangle(const char *name) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> plain(
+      abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+  return status == 0 && plain ? std::string(plain.get()) : std::string(name);
+}
+
+// DbgHelp is not safe to call from two threads at once.
+std::mutex g_symbols_mutex;
+
+HANDLE symbols() {
+  static HANDLE process = [] {
+    HANDLE self = ::GetCurrentProcess();
+    ::SymSetOptions(SYMOPT_DEFERRED_LOADS | SYMOPT_LOAD_LINES | SYMOPT_FAIL_CRITICAL_ERRORS);
+    return ::SymInitializeW(self, nullptr, TRUE) ? self : nullptr;
+  }();
+  return process;
+}
+
+} // namespace
+
+std::vector<stack_frame> describe_addresses(void *const *addresses, std::size_t count,
+                                            std::size_t limit) {
+  std::vector<stack_frame> frames;
+  std::lock_guard lock(g_symbols_mutex);
+  HANDLE process = symbols();
+  for (std::size_t i = 0; i < count && frames.size() < limit; ++i) {
+    // A return address: the call is the byte before it.
+    DWORD64 at = reinterpret_cast<DWORD64>(addresses[i]) - 1;
+    stack_frame frame{"<unknown>", std::nullopt, 0, false};
+    alignas(SYMBOL_INFO) char buffer[sizeof(SYMBOL_INFO) + MAX_SYM_NAME];
+    auto *symbol = reinterpret_cast<SYMBOL_INFO *>(buffer);
+    symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
+    symbol->MaxNameLen = MAX_SYM_NAME;
+    DWORD64 offset = 0;
+    if (process && ::SymFromAddr(process, at, &offset, symbol) && symbol->Name[0])
+      frame.function = demangle(symbol->Name);
+    IMAGEHLP_LINE64 line{};
+    line.SizeOfStruct = sizeof line;
+    DWORD column = 0;
+    if (process && ::SymGetLineFromAddr64(process, at, &column, &line) && line.FileName) {
+      frame.file = line.FileName;
+      frame.line = line.LineNumber;
+    }
+    frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
+} // namespace detail
 
 } // namespace quillfern::platform

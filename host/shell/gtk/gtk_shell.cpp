@@ -16,17 +16,10 @@ gtk_shell *g_current = nullptr;
 // What escapes a main-thread callback is an unrecoverable error: it is
 // reported, and the loop ends with 101.
 void main_boundary(const std::function<void()> &fn) noexcept {
-  std::string what;
-  try {
-    fn();
+  // Reported from inside the handler, so the report has the throw's stack.
+  if (guarded("main", fn))
     return;
-  } catch (const std::exception &e) {
-    what = e.what();
-  } catch (...) {
-    what = "unknown exception";
-  }
-  report_fatal("main", what);
-  std::fprintf(stderr, "Unrecoverable error on the main thread: %s\n", what.c_str());
+  std::fprintf(stderr, "Unrecoverable error on the main thread\n");
   if (g_current)
     g_current->request_exit(101);
 }

@@ -47,7 +47,7 @@ TEST(fatal, guarded_reports_and_swallows_what_escapes) {
        false, "disk on fire"},
       {"logic_error", [] { throw std::out_of_range("index 7"); }, false,
        "index 7"},
-      {"not an exception type", [] { throw 42; }, false, "unknown exception"},
+      {"not an exception type", [] { throw 42; }, false, ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
-// The crash hook on Windows: the record is made and sent the same way; the
-// stack has frames but no function names (no symbols in a mingw build).
+// The crash hook on Windows: the record is made and sent the same way, with
+// function names, files and lines from DbgHelp.
 
 #include "crash/crash.hpp"
 
@@ -14,7 +14,7 @@
 using namespace quillfern;
 using quillfern::testing::sender;
 
-TEST(crash_hook_win32, a_failure_is_recorded_then_sent_with_unnamed_frames) {
+TEST(crash_hook_win32, a_failure_is_recorded_then_sent_with_named_frames) {
   sender s;
   auto dir = std::filesystem::path(s.tmp.path()) / "app";
   crash::install(dir, "0.2.1");
@@ -25,18 +25,18 @@ TEST(crash_hook_win32, a_failure_is_recorded_then_sent_with_unnamed_frames) {
   ASSERT_TRUE(record);
   EXPECT_EQ(record->message, "could not keep going in C:\\Users\\crash-tester\\x");
   EXPECT_EQ(record->thread, std::optional<std::string>("main"));
-  EXPECT_EQ(record->location, std::optional<std::string>("<unknown>:0:0"));
-  EXPECT_EQ(record->backtrace.rfind("   0: <unknown>\n", 0), 0u) << record->backtrace;
+  ASSERT_TRUE(record->location);
+  EXPECT_NE(record->location->find("crash_hook_win32_test.cpp:"), std::string::npos)
+      << *record->location;
 
   auto sent = s.send_pending_as_tester(path);
   EXPECT_FALSE(std::filesystem::exists(path));
   ASSERT_EQ(sent.size(), 1u);
   const auto &ex = sent[0]["$exception_list"][0];
   EXPECT_EQ(ex["value"], "could not keep going in <home>\\x");
-  EXPECT_EQ(sent[0]["panic_location"], "<unknown>:0:0");
-  for (const auto &frame : ex["stacktrace"]["frames"]) {
-    EXPECT_EQ(frame["function"], "<unknown>");
-    EXPECT_EQ(frame["in_app"], false);
-    EXPECT_FALSE(frame.contains("filename"));
-  }
+  EXPECT_EQ(sent[0]["panic_location"], *record->location);
+  const auto &frames = ex["stacktrace"]["frames"];
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back()["filename"], "host/crash/tests/win32/crash_hook_win32_test.cpp")
+      << frames.dump();
 }
