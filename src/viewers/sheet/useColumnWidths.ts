@@ -1,7 +1,7 @@
 // A table's column widths, measured in slices between turns of the window:
 // the columns that fill the window at once, then the columns in view first
 // and the rest from the left.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import type { RefObject } from "react";
 
 import { nextTask } from "../services/nextTask";
@@ -12,10 +12,10 @@ import type { SheetRecord } from "./parse/sheetBuilder";
 
 /** Measuring before the first drawing stops after this long. */
 const FIRST_MS = 50;
-/** One slice of measuring per frame. */
-const SLICE_MS = 10;
-/** Widths measured away from the view are shown this often. */
-const SHOW_EVERY_MS = 250;
+/** One slice of measuring between turns of the window. */
+const SLICE_MS = 8;
+/** Slices wait for a drawn frame at least this often. */
+const FRAME_EVERY_MS = 50;
 
 const contexts: (CanvasRenderingContext2D | null)[] = [];
 
@@ -88,28 +88,35 @@ export function useColumnWidths(
     // zoom only sizes the first measuring
   }, [sheet]);
   const [shown, setShown] = useState(0);
+  // A copy per showing, so the layout sees a new array when widths change.
+  const widths = useMemo(() => measurer.widths.slice(), [measurer, shown]);
+  const showing = useRef(widths);
+  showing.current = widths;
 
   useEffect(() => {
     if (measurer.complete) return;
     let live = true;
+    // Widths away from the view are shown once all are measured: showing
+    // them on the way would lay out the whole width again and again.
+    const viewChanged = ({ from, to }: Range) => {
+      for (let c = from; c < Math.min(to, measurer.widths.length); c++) {
+        if (measurer.widths[c] !== showing.current[c]) return true;
+      }
+      return false;
+    };
     void (async () => {
-      let shownAt = performance.now();
-      let shownChanges = measurer.changes;
+      let frameAt = performance.now();
       while (!measurer.complete) {
-        // Just after a frame is drawn, so a frame comes between any two slices.
-        await nextFrame();
+        if (performance.now() - frameAt >= FRAME_EVERY_MS) {
+          await nextFrame();
+          frameAt = performance.now();
+        }
         await nextTask();
         if (!live) return;
         const end = performance.now() + SLICE_MS;
         const range = view.current ?? { from: 0, to: 0 };
-        const inView = measurer.run(range.from, range.to, () => performance.now() < end);
-        const now = performance.now();
-        const due = measurer.changes !== shownChanges && now - shownAt >= SHOW_EVERY_MS;
-        if (inView || due || measurer.complete) {
-          shownAt = now;
-          shownChanges = measurer.changes;
-          setShown((n) => n + 1);
-        }
+        measurer.run(range.from, range.to, () => performance.now() < end);
+        if (measurer.complete || viewChanged(range)) setShown((n) => n + 1);
       }
     })();
     return () => {
@@ -117,7 +124,5 @@ export function useColumnWidths(
     };
   }, [measurer, view]);
 
-  // A copy per showing, so the layout sees a new array when widths change.
-  const widths = useMemo(() => measurer.widths.slice(), [measurer, shown]);
   return { widths, measuring: !measurer.complete };
 }

@@ -30,8 +30,6 @@ const columnWidth = (widest: number): number => Math.min(MAX_COL, Math.max(MIN_C
 export class ColumnMeasurer {
   /** Widths at zoom 1; `MIN_COL` for a column not measured yet. */
   readonly widths: number[];
-  /** Counts the widths that changed from the narrowest. */
-  changes = 0;
   private measured: Uint8Array;
   /** The lowest column that may not be measured yet. */
   private next = 0;
@@ -83,7 +81,6 @@ export class ColumnMeasurer {
     const width = columnWidth(widest);
     if (width === this.widths[c]) return false;
     this.widths[c] = width;
-    this.changes++;
     return true;
   }
 
