@@ -56,11 +56,17 @@ for want in "${wanted[@]}"; do
   version=$(sed -n 's/^Version: //p' "$dsc")
   rm -rf "${cache:?}/$src-$version" "$src-$version"
   # apt checked the files against the signed index; no keyring here.
-  dpkg-source -q -x "$dsc" "$src-$version" 2>/dev/null
+  log=$cache/$src.log
+  if ! dpkg-source -x "$dsc" "$src-$version" >"$log" 2>&1; then
+    echo "Could not unpack the Debian source of $src; see $log" >&2
+    exit 1
+  fi
   # Debian's tarball is a git snapshot: its build system is generated here,
   # as Debian's own build does.
-  if [ -f "$src-$version/configure.ac" ] && [ ! -f "$src-$version/configure" ]; then
-    (cd "$src-$version" && autoreconf -fi >/dev/null 2>&1)
+  if [ -f "$src-$version/configure.ac" ] && [ ! -f "$src-$version/configure" ] &&
+    ! (cd "$src-$version" && autoreconf -fi) >>"$log" 2>&1; then
+    echo "Could not generate the build system of $src; see $log" >&2
+    exit 1
   fi
   mv "$src-$version" "$cache/"
   echo "$version" >"$cache/$src.version"
