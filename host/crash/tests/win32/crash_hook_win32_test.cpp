@@ -14,11 +14,17 @@
 using namespace quillfern;
 using quillfern::testing::sender;
 
+namespace {
+[[gnu::noinline]] void give_up() {
+  throw std::runtime_error("could not keep going in C:\\Users\\crash-tester\\x");
+}
+} // namespace
+
 TEST(crash_hook_win32, a_failure_is_recorded_then_sent_with_named_frames) {
   sender s;
   auto dir = std::filesystem::path(s.tmp.path()) / "app";
   crash::install(dir, "0.2.1");
-  guarded("main", [] { throw std::runtime_error("could not keep going in C:\\Users\\crash-tester\\x"); });
+  guarded("main", give_up);
   guarded("main", [] { throw std::runtime_error("later"); });
   auto path = dir / "crash.json";
   auto record = crash::parse_saved(quillfern::testing::read_all(path.string()));
