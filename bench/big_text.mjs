@@ -1,9 +1,11 @@
 // Opening large texts in the real program: a 42 MB log, a 50,000-line
 // Python file, a 0.5 MB Markdown guide and a big notebook. For each it prints
 // the time to read the text through the bridge, the time from the open
-// request to the first screen, the longest gap between two drawn frames until
-// the document is done (coloured, counted) plus one second, and the program's
-// memory above the empty window.
+// request to the first screen, the time until the document is done (coloured,
+// counted), the longest gap between two drawn frames until one second after
+// that, every gap over 100 ms with its phase and what the page timeline
+// recorded meanwhile, and the
+// program's memory above the empty window.
 // Run after building: node bench/big_text.mjs [log|py|md|ipynb ...]
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -11,7 +13,7 @@ import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 
 import { startReturningApp } from "./lib/returning_app.mjs";
-import { openProbe, probeResult } from "./lib/open_probe.mjs";
+import { gapLines, openProbe, probeResult } from "./lib/open_probe.mjs";
 import { makeLog, makeMarkdownGuide, makeNotebook, makePython, programMemory } from "../e2e/lib/big_documents.mjs";
 import { chosenCases, mb } from "./lib/cases.mjs";
 
@@ -97,4 +99,5 @@ async function measure(app, kind) {
       `memory +${mb(memory - empty)} MB (${((memory - empty) / size).toFixed(1)} × file)` +
       (open.timedOut ? " [timed out]" : ""),
   );
+  for (const line of gapLines(open)) console.log(line);
 }

@@ -1,6 +1,8 @@
 // The page side of the benchmarks: opens a document in the main window and
 // measures, frame by frame, the time to its first content, the time until it
-// is done and the longest gap between frames until one second after done.
+// is done and the longest gap between frames until one second after done,
+// and lists every gap over 100 ms with what the page fetched and marked
+// while it lasted.
 
 import { setTimeout as sleep } from "node:timers/promises";
 
@@ -15,18 +17,34 @@ const isFirst = () => { ${first} };
 const isDone = () => { ${done} };
 const start = performance.now();
 let last = start, gap = 0, firstAt = -1, doneAt = -1;
+const gaps = [];
 window.__bench = null;
+const short = (name) => name.replace(/^.*\\//, "").replace(/\\?.*$/, "");
+// Scripts, style sheets and marks that ended within the gap (or just before it).
+const during = (from, to) =>
+  performance.getEntries()
+    .filter((e) => e.entryType !== "paint" && e.entryType !== "navigation")
+    .filter((e) => e.startTime + e.duration >= from - 20 && e.startTime <= to)
+    .map((e) => short(e.name) + (e.duration >= 1 ? " " + Math.round(e.duration) + " ms" : ""));
+const report = (extra) => ({
+  firstAt, doneAt, gap, ...extra,
+  gaps: gaps.map((g) => ({ ...g, during: during(g.from + start, g.from + start + g.ms) })),
+});
 window.__QUILLFERN__.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
 const frame = () => {
   const now = performance.now();
   gap = Math.max(gap, now - last);
+  if (now - last > 100) {
+    const phase = firstAt < 0 ? "before first" : doneAt < 0 ? "before done" : "after done";
+    gaps.push({ from: Math.round(last - start), ms: Math.round(now - last), phase });
+  }
   last = now;
   try {
     if (firstAt < 0 && isFirst()) firstAt = now - start;
     if (firstAt >= 0 && doneAt < 0 && isDone()) doneAt = now - start;
   } catch {}
-  if (doneAt >= 0 && now - start > doneAt + 1000) { window.__bench = { firstAt, doneAt, gap }; return; }
-  if (now - start > ${limitMs}) { window.__bench = { firstAt, doneAt, gap, timedOut: true }; return; }
+  if (doneAt >= 0 && now - start > doneAt + 1000) { window.__bench = report({}); return; }
+  if (now - start > ${limitMs}) { window.__bench = report({ timedOut: true }); return; }
   requestAnimationFrame(frame);
 };
 requestAnimationFrame(frame);
@@ -45,5 +63,11 @@ export async function probeResult(app, limitMs) {
     }
     await sleep(500);
   }
-  return { firstAt: -1, doneAt: -1, gap: -1, timedOut: true };
+  return { firstAt: -1, doneAt: -1, gap: -1, gaps: [], timedOut: true };
 }
+
+/** The gaps over 100 ms, one line each, for printing under a result. */
+export const gapLines = (open) =>
+  (open.gaps ?? []).map(
+    (g) => `    gap ${g.ms} ms at ${g.from} ms (${g.phase})` + (g.during.length ? `: ${g.during.join(", ")}` : ""),
+  );
