@@ -4,8 +4,7 @@
 // request to the first screen, the time until the document is done (coloured,
 // counted), the longest gap between two drawn frames until one second after
 // that, every gap over 100 ms with its phase and what the page timeline
-// recorded meanwhile, and the
-// program's memory above the empty window.
+// recorded meanwhile, and the program's memory above the empty window.
 // Run after building: node bench/big_text.mjs [log|py|md|ipynb ...]
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
