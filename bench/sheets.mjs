@@ -1,11 +1,16 @@
 // Big tables in the real program: a 100 MB CSV of 1,000,000 rows, a
 // workbook of 200,000 rows and a SQLite table of 1,000,000 rows (the first
-// 100,000 loaded), all generated here. For each: the time from asking the
-// window to open the file until the grid and its statistics line show,
-// against a floor measured in the same run (the same bytes fetched in the
-// page and scanned for commas and line ends in a plain loop), the longest
-// gap between frames meanwhile, and the program's memory.
-// Run after building: node bench/sheets.mjs [csv|xlsx|sqlite ...]
+// 100,000 loaded), and wide ones: CSVs of 2,000 columns x 2,000 rows, 20,000
+// columns x 200 rows and one line of 300,000 fields, a workbook of 10,000
+// columns and a SQLite table of 2,000 columns; all generated here. For each:
+// the time from asking the window to open the file until the grid and its
+// statistics line show, against a floor measured in the same run (the same
+// bytes fetched in the page and scanned for commas and line ends in a plain
+// loop), the time until every column width is known, the longest gap between
+// frames until a second after that and how many gaps were over 100 ms, and
+// the program's memory.
+// Run after building:
+//   node bench/sheets.mjs [csv|xlsx|sqlite|wide2k|wide20k|line300k|widexlsx|widesqlite ...]
 import { execFileSync } from "node:child_process";
 import { closeSync, mkdtempSync, openSync, rmSync, statSync, writeSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -38,6 +43,90 @@ function makeCsv(path) {
   }
   writeSync(fd, chunk.join(""));
   closeSync(fd);
+}
+
+/** Deterministic pseudo-random numbers, so every run measures the same texts. */
+function random(seed) {
+  let x = seed >>> 0 || 1;
+  return () => {
+    x ^= x << 13;
+    x ^= x >>> 17;
+    x ^= x << 5;
+    return (x >>> 0) / 4294967296;
+  };
+}
+
+/** A cell of a wide table: half numbers, half made-up words of `letters` letters or so. */
+function wideCell(next, letters) {
+  if (next() < 0.5) return (next() * 10 ** Math.floor(next() * 6)).toFixed(Math.floor(next() * 4));
+  let word = "";
+  const n = Math.max(1, Math.round(letters * (0.5 + next())));
+  for (let i = 0; i < n; i++) word += String.fromCharCode(97 + Math.floor(next() * 26));
+  return word;
+}
+
+/** A CSV of `cols` columns x `rows` rows (the first a header), written in pieces. */
+function makeWideCsv(path, cols, rows, letters) {
+  const next = random(cols * 31 + rows);
+  const fd = openSync(path, "w");
+  const head = [];
+  for (let c = 1; c <= cols; c++) head.push(`col${c}`);
+  writeSync(fd, head.join(",") + "\n");
+  for (let r = 1; r < rows; r++) {
+    const line = [];
+    for (let c = 0; c < cols; c++) line.push(wideCell(next, letters));
+    writeSync(fd, line.join(",") + "\n");
+  }
+  closeSync(fd);
+}
+
+/** One line of `fields` fields of about 96 characters, a few words each. */
+function makeOneLine(path, fields) {
+  const next = random(fields);
+  const fd = openSync(path, "w");
+  let chunk = [];
+  for (let f = 0; f < fields; f++) {
+    const words = [];
+    let length = 0;
+    while (length < 90) {
+      const word = wideCell(next, 6);
+      words.push(word);
+      length += word.length + 1;
+    }
+    chunk.push(words.join(" "));
+    if (chunk.length === 10000) {
+      writeSync(fd, (f + 1 > 10000 ? "," : "") + chunk.join(","));
+      chunk = [];
+    }
+  }
+  if (chunk.length) writeSync(fd, "," + chunk.join(","));
+  closeSync(fd);
+}
+
+function makeWideWorkbook(path, cols, rows) {
+  const next = random(cols + rows);
+  const data = [Array.from({ length: cols }, (_, c) => `col${c + 1}`)];
+  for (let r = 1; r < rows; r++) {
+    data.push(Array.from({ length: cols }, () => (next() < 0.5 ? Math.round(next() * 1e6) / 100 : wideCell(next, 4))));
+  }
+  const book = XLSX.utils.book_new();
+  XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet(data), "Wide");
+  XLSX.writeFile(book, path);
+}
+
+/** A table of 2,000 columns (SQLite's own limit) x `rows` rows. */
+function makeWideDatabase(path, rows) {
+  const cols = 2000;
+  const names = Array.from({ length: cols }, (_, c) => `c${c + 1}`);
+  const values = names.map((_, c) =>
+    c % 2 ? `(x * ${c + 7}) % 100003 * 0.01` : `char(97 + (x * ${c + 3}) % 26, 97 + (x + ${c}) % 26, 97 + (x * ${c}) % 23)`,
+  );
+  execFileSync("sqlite3", [
+    path,
+    `CREATE TABLE wide(${names.join(", ")});
+     WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n LIMIT ${rows})
+     INSERT INTO wide SELECT ${values.join(", ")} FROM n;`,
+  ]);
 }
 
 function makeWorkbook(path) {
@@ -73,15 +162,20 @@ fetch(url).then((r) => r.arrayBuffer()).then((buffer) => {
 }, (e) => done({ ms: -1, error: String(e) }));
 `;
 
-/** Opens the file and answers when a new grid and a statistics entry matching `pattern` show. */
+/**
+ * Opens the file and answers when a new grid and a statistics entry matching
+ * `pattern` show (shown), and when the grid no longer measures its columns
+ * (measured; a grid that measures them all at once is measured when shown).
+ */
 const OPEN = `
 const [path, pattern, done] = arguments;
 for (const old of document.querySelectorAll(".sheet-scroll")) old.dataset.old = "1";
-let last = performance.now(), maxGap = 0, running = true;
+let last = performance.now(), maxGap = 0, over100 = 0, running = true;
 const gaps = [];
 const tick = () => {
   const now = performance.now();
   if (now - last > 150) gaps.push([Math.round(last - start), Math.round(now - last)]);
+  if (now - last > 100) over100++;
   maxGap = Math.max(maxGap, now - last);
   last = now;
   if (running) requestAnimationFrame(tick);
@@ -90,13 +184,15 @@ requestAnimationFrame(tick);
 const start = performance.now();
 window.__QUILLFERN__.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
 const test = new RegExp(pattern);
+let shown = -1;
 const poll = () => {
   const items = [...document.querySelectorAll(".statusbar-info > span")].map((n) => n.textContent);
-  const grid = document.querySelector(".sheet-scroll:not([data-old]) .sheet-row");
-  if (grid && items.some((t) => test.test(t))) {
-    const shown = performance.now() - start;
-    // Frames just after the grid appears count too.
-    setTimeout(() => { running = false; done({ shown, maxGap, items, gaps }); }, 1000);
+  const scroll = document.querySelector(".sheet-scroll:not([data-old])");
+  if (shown < 0 && scroll?.querySelector(".sheet-row") && items.some((t) => test.test(t))) shown = performance.now() - start;
+  if (shown >= 0 && scroll?.getAttribute("aria-busy") !== "true") {
+    const measured = performance.now() - start;
+    // Frames just after the grid is complete count too.
+    setTimeout(() => { running = false; done({ shown, measured, maxGap, over100, items, gaps }); }, 1000);
     return;
   }
   if (performance.now() - start > 600000) { running = false; return done({ shown: -1, maxGap, items }); }
@@ -109,6 +205,11 @@ const CASES = {
   csv: { name: "rows.csv", make: makeCsv, pattern: "^1[,.\\s\\u00a0\\u202f]?000[,.\\s\\u00a0\\u202f]?001 rows ×" },
   xlsx: { name: "rows.xlsx", make: makeWorkbook, pattern: "^200[,.\\s\\u00a0\\u202f]?001 rows ×" },
   sqlite: { name: "rows.db", make: makeDatabase, pattern: "^showing the first" },
+  wide2k: { name: "wide2k.csv", make: (p) => makeWideCsv(p, 2000, 2000, 3), pattern: "^2[,.\\s\\u00a0\\u202f]?000 rows ×" },
+  wide20k: { name: "wide20k.csv", make: (p) => makeWideCsv(p, 20000, 200, 4), pattern: "^200 rows ×" },
+  line300k: { name: "line300k.csv", make: (p) => makeOneLine(p, 300_000), pattern: "^1 row ×" },
+  widexlsx: { name: "wide.xlsx", make: (p) => makeWideWorkbook(p, 10000, 100), pattern: "^100 rows ×" },
+  widesqlite: { name: "wide.db", make: (p) => makeWideDatabase(p, 1000), pattern: "^1[,.\\s\\u00a0\\u202f]?000 rows" },
 };
 
 const round = (n) => Math.round(n);
@@ -135,7 +236,8 @@ try {
       if (result.shown < 0) throw new Error(`${key}: the grid did not show (${result.items})`);
       console.log(
         `${key}: ${(size / MB).toFixed(1)} MB; grid and statistics in ${round(result.shown)} ms ` +
-          `(floor ${round(floor.ms)} ms, ${(result.shown / floor.ms).toFixed(1)}x); longest frame gap ${round(result.maxGap)} ms; ` +
+          `(floor ${round(floor.ms)} ms, ${(result.shown / floor.ms).toFixed(1)}x); every column measured in ${round(result.measured)} ms; ` +
+          `longest frame gap ${round(result.maxGap)} ms, ${result.over100} over 100 ms; ` +
           `memory ${round(base / MB)} MB before, ${round(peak / MB)} MB peak, ${round(after / MB)} MB after ` +
           `(+${((after - base) / size).toFixed(1)}x the file, peak +${((peak - base) / size).toFixed(1)}x); ${result.items.slice(-3).join(" · ")}`,
       );

@@ -106,6 +106,40 @@ test("an empty CSV file shows filler rows and columns and says so", async () => 
   assert.equal(drawn[2], false);
 });
 
+test("a wide CSV gets every column's width, and the column at the left edge stays put", async () => {
+  const letter = (n) => String.fromCharCode(97 + (Math.floor(n) % 26));
+  const lines = [];
+  for (let r = 0; r < 60; r++) {
+    const cells = [];
+    for (let c = 0; c < 3000; c++) {
+      cells.push(c % 10 === 9 ? `a long text that widens its column ${r}` : `${letter(r)}${letter(c)}${letter(c / 26)}mmmmmm`);
+    }
+    lines.push(cells.join(","));
+  }
+  writeFileSync(file("wide.csv"), lines.join("\n") + "\n");
+  await open(file("wide.csv"));
+  await statistics("^60 rows ×");
+  // Scrolled far right at once, most likely while widths left of it are still measured.
+  const EDGE = `const el = document.querySelector(".sheet-scroll");
+    const x = el.scrollLeft + document.querySelector(".sheet-corner").offsetWidth + 1;
+    const head = [...el.querySelectorAll(".sheet-colhead")].find((h) => h.offsetLeft <= x && x < h.offsetLeft + h.offsetWidth);
+    return head ? [head.textContent, Math.round(x - head.offsetLeft)] : null;`;
+  await app.execute(`document.querySelector(".sheet-scroll").scrollLeft = 150000`);
+  const edge = await waitFor(EDGE, [], "the column at the left edge");
+  await waitFor(`return document.querySelector(".sheet-scroll").getAttribute("aria-busy") === null`, [], "every column measured");
+  assert.deepEqual(await waitFor(EDGE, [], "the column at the left edge"), edge);
+  // Every tenth column holds a long text; the others are narrower.
+  const heads = await app.execute(
+    `return [...document.querySelectorAll(".sheet-colhead")].map((h) => [h.textContent, h.offsetWidth])`,
+  );
+  const index = (letters) => [...letters].reduce((n, ch) => n * 26 + ch.charCodeAt(0) - 64, 0) - 1;
+  assert.ok(heads.length > 3, `columns drawn: ${heads}`);
+  for (const [letters, width] of heads) {
+    if (index(letters) % 10 === 9) assert.ok(width > 200, `${letters} ${width}`);
+    else assert.ok(width > 64 && width < 200, `${letters} ${width}`);
+  }
+});
+
 for (const name of ["book.xlsx", "book.xls", "book.ods"]) {
   test(`a workbook (${name}) shows its sheets with a picker`, async () => {
     await open(file(name));
