@@ -167,20 +167,25 @@ test("deep in a long file, line numbers stay at the left edge when the code scro
      let page = view;
      while (page && !(page.scrollHeight > page.clientHeight + 10 && getComputedStyle(page).overflowY !== "visible")) page = page.parentElement;
      page.scrollTop = page.scrollHeight * 0.55;
-     view.scrollLeft = 600;
+     view.scrollLeft = 0;
      const box = view.getBoundingClientRect();
      const shown = page.getBoundingClientRect();
      const line = [...view.querySelectorAll(".code-line")].find((l) => {
        const b = l.getBoundingClientRect();
        return b.top > shown.top + 40 && b.bottom < Math.min(shown.bottom, innerHeight) - 40;
      });
-     if (!line || view.scrollLeft < 600) return null;
-     // the number's box is the line's ::before: find it by hit-testing the left edge
+     if (!line) return null;
+     const unscrolled = line.getBoundingClientRect().left;
+     view.scrollLeft = 600;
+     if (view.scrollLeft < 600) return null;
+     // the numbers are the column of the line's block (its ::before): find
+     // it by hit-testing the left edge
+     const block = line.closest(".code-block");
      const hit = document.elementFromPoint(box.left + 4, line.getBoundingClientRect().top + 4);
      return {
        n: Number(line.dataset.n),
-       lineLeft: line.getBoundingClientRect().left - box.left,
-       hit: hit === line,
+       moved: unscrolled - line.getBoundingClientRect().left,
+       hit: hit === block && getComputedStyle(block, "::before").position === "sticky",
        near: view.querySelectorAll(".code-block.near").length,
        blocks: view.childElementCount,
      };`,
@@ -188,7 +193,7 @@ test("deep in a long file, line numbers stay at the left edge when the code scro
     "a line number at the left edge",
   );
   assert.ok(seen.n > 3000, `line ${seen.n} is deep in the file`);
-  assert.ok(seen.lineLeft <= -600, "the code itself scrolled");
+  assert.ok(seen.moved >= 600, "the code itself scrolled");
   assert.ok(seen.near >= 1 && seen.near < seen.blocks / 2, `${seen.near} of ${seen.blocks} blocks keep their numbers in place`);
   if (shots) await app.screenshot(join(shots, "code-wide.png"));
 });

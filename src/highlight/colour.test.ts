@@ -12,7 +12,7 @@ import {
   languageForExtension,
   languageForFence,
 } from "./languages";
-import { lineHtml, splitLinesHtml, tokensHtml, tokenStyle } from "./tokenHtml";
+import { lineHtml, lineNumbers, splitLinesHtml, tokensHtml, tokenStyle } from "./tokenHtml";
 
 describe("language tables", () => {
   it("maps exactly the code viewer's extensions to 64 of the 66 languages", () => {
@@ -98,6 +98,28 @@ describe("token markup", () => {
     ).toBe('<span style="color:#fff;">a&lt;b&gt;&amp;</span>&lt;/span&gt;');
   });
 
+  // [tokens, markup when the line is drawn in #24292e]
+  it.each([
+    [[{ content: "a", color: "#24292E" }], "a"],
+    [[{ content: "a", color: "#24292e", fontStyle: 0 }], "a"],
+    [[{ content: "a", color: "#24292e", fontStyle: -1 }], "a"],
+    [[{ content: "<a>", color: "#24292e" }], "&lt;a&gt;"],
+    [[{ content: "a", color: "#24292e", fontStyle: 1 }], '<span style="color:#24292e;font-style:italic;">a</span>'],
+    [[{ content: "a", color: "#D73A49" }], '<span style="color:#D73A49;">a</span>'],
+    [[{ content: "a" }, { content: "b", color: "#24292e" }, { content: "c", color: "#fff" }], 'ab<span style="color:#fff;">c</span>'],
+  ])("tokens %j in a line of the base colour are %j", (tokens, html) => {
+    expect(tokensHtml(tokens, "#24292e")).toBe(html);
+  });
+
+  // [first, count, numbers]
+  it.each([
+    [1, 1, "1"],
+    [1, 3, "1\n2\n3"],
+    [501, 2, "501\n502"],
+  ])("numbers %i and on, %i lines", (first, count, numbers) => {
+    expect(lineNumbers(first, count)).toBe(numbers);
+  });
+
   // three lines, one holding text that looks like a line's markup
   const three = [lineHtml(1, "a"), lineHtml(2, tokensHtml([{ content: '<div class="code-line">' }])), lineHtml(3, "c")];
   it.each([
@@ -114,12 +136,12 @@ describe("token markup", () => {
 /** The colouring of the whole text at once, as numbered lines. */
 async function colourWhole(lines: string[], lang: string): Promise<string> {
   const h = await loadFor(lang, "light");
-  const { tokens } = h!.codeToTokens(lines.join("\n"), {
+  const { tokens, fg } = h!.codeToTokens(lines.join("\n"), {
     lang,
     theme: "github-light",
     tokenizeMaxLineLength: MAX_LINE_LENGTH,
   });
-  return tokens.map((t, i) => lineHtml(i + 1, tokensHtml(t))).join("");
+  return tokens.map((t, i) => lineHtml(i + 1, tokensHtml(t, fg), lines[i]!.length >= MAX_LINE_LENGTH)).join("");
 }
 
 function lineOf(html: string, n: number): string {
@@ -155,6 +177,9 @@ describe("colourLines", { timeout: 120_000 }, () => {
     expect(lines[2]).toHaveLength(4999);
     const html = (await colourLines(lines, "c", "light", () => false))!;
     expect(lineOf(html, 2)).toBe(long);
+    // drawn in the view's own colour, not the theme's
+    expect(html).toContain('<div class="code-line uncoloured" data-n="2">');
+    expect(html).not.toContain('class="code-line uncoloured" data-n="3"');
     expect(lineOf(html, 3)).toContain("<span");
     expect(lineOf(html, 1)).toContain("<span");
     expect(lineOf(html, 4)).toContain("<span");

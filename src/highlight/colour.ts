@@ -44,8 +44,8 @@ function ask(request: ColourRequest, onReply: (reply: ColourReply) => boolean): 
 
 /**
  * Colours lines in batches of 500 with the grammar state carried across
- * batches, handing each batch's numbered line markup to `onBatch` as it is
- * done. Answers true when every line was coloured, false when the language
+ * batches, handing each batch's numbered line markup and the theme's text
+ * colour to `onBatch` as it is done. Answers true when every line was coloured, false when the language
  * has no grammar or `cancelled` read true.
  */
 export function colourLineBatches(
@@ -65,7 +65,7 @@ export function colourLineBatches(
         return true;
       }
       if (reply.kind === "batch") {
-        onBatch(reply.start, reply.end, reply.html);
+        onBatch(reply.start, reply.end, reply.html, reply.fg);
         return false;
       }
       if (reply.kind === "failed") reject(new Error(reply.message));

@@ -22,7 +22,7 @@ self.onmessage = async (event: MessageEvent<ColourRequest>) => {
         request.language,
         request.scheme,
         () => cancelled.has(id),
-        (start, end, html) => post({ id, kind: "batch", start, end, html }),
+        (start, end, html, fg) => post({ id, kind: "batch", start, end, html, fg }),
       );
       post({ id, kind: "done", coloured: done });
     } else {

@@ -14,8 +14,11 @@ export const MAX_COLOUR_LENGTH = 1_048_576;
 
 const yieldToEventLoop = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
-/** Numbered markup of the lines [start, end) of a file, coloured. */
-export type BatchSink = (start: number, end: number, html: string) => void;
+/**
+ * Numbered markup of the lines [start, end) of a file, coloured; tokens of
+ * the theme's text colour `fg` are bare text, for the block to draw in it.
+ */
+export type BatchSink = (start: number, end: number, html: string, fg: string) => void;
 
 /**
  * Colours lines in batches of 500, carrying the grammar state across batches
@@ -33,6 +36,7 @@ export async function colourLineBatches(
   const highlighter = await loadFor(language, scheme);
   if (!highlighter || cancelled()) return false;
   const theme = THEME_NAMES[scheme];
+  const fg = highlighter.getTheme(theme).fg;
   let state: GrammarState | undefined;
   for (let start = 0; start < lines.length; start += BATCH_LINES) {
     const batch = lines.slice(start, start + BATCH_LINES);
@@ -44,10 +48,10 @@ export async function colourLineBatches(
     });
     state = result.grammarState;
     let html = "";
-    batch.forEach((_, i) => {
-      html += lineHtml(start + i + 1, tokensHtml(result.tokens[i] ?? []));
+    batch.forEach((line, i) => {
+      html += lineHtml(start + i + 1, tokensHtml(result.tokens[i] ?? [], fg), line.length >= MAX_LINE_LENGTH);
     });
-    onBatch(start, start + batch.length, html);
+    onBatch(start, start + batch.length, html, fg);
     if (start + BATCH_LINES < lines.length) {
       await yieldToEventLoop();
       if (cancelled()) return false;
@@ -69,5 +73,5 @@ export async function colourBlockHere(
     theme: THEME_NAMES[scheme],
     tokenizeMaxLineLength: MAX_LINE_LENGTH,
   });
-  return tokens.map(tokensHtml).join("\n");
+  return tokens.map((line) => tokensHtml(line)).join("\n");
 }

@@ -8,7 +8,7 @@ export type ColourRequest =
   | { id: number; kind: "cancel" };
 
 export type ColourReply =
-  | { id: number; kind: "batch"; start: number; end: number; html: string }
+  | { id: number; kind: "batch"; start: number; end: number; html: string; fg: string }
   | { id: number; kind: "done"; coloured: boolean }
   | { id: number; kind: "block"; html: string | null }
   | { id: number; kind: "failed"; message: string };

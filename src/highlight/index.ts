@@ -1,6 +1,6 @@
-export { colourBlock, colourLineBatches, colourLines, MAX_COLOUR_LENGTH } from "./colour";
+export { BATCH_LINES, colourBlock, colourLineBatches, colourLines, MAX_COLOUR_LENGTH } from "./colour";
 export { colourCodeBlocks, useCodeBlockColouring } from "./codeBlocks";
 export type { Scheme } from "./grammars";
 export { languageForExtension, languageForFence } from "./languages";
 export { currentScheme, useScheme } from "./scheme";
-export { escapeText, lineHtml, plainLinesHtml, splitLinesHtml } from "./tokenHtml";
+export { escapeText, lineHtml, lineNumbers, plainLinesHtml, splitLinesHtml } from "./tokenHtml";

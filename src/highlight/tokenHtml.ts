@@ -37,17 +37,37 @@ export function tokenHtml(token: Token): string {
   return style ? `<span style="${style}">${text}</span>` : text;
 }
 
-export function tokensHtml(tokens: readonly Token[]): string {
+/**
+ * Markup of a line's tokens. With `base`, the colour the line is drawn in,
+ * a token of that colour and no font style is its text alone: most tokens
+ * of a file are, and each element costs the web view memory.
+ */
+export function tokensHtml(tokens: readonly Token[], base?: string): string {
+  const plain = base?.toLowerCase();
   let html = "";
-  for (const token of tokens) html += tokenHtml(token);
+  for (const token of tokens) {
+    const bare = plain !== undefined && token.color?.toLowerCase() === plain && !(token.fontStyle! > 0);
+    html += bare ? escapeText(token.content) : tokenHtml(token);
+  }
   return html;
 }
 
 const LINE_START = '<div class="code-line"';
 
-/** One numbered line of a code view; `n` is 1-based. */
-export function lineHtml(n: number, inner: string): string {
-  return `${LINE_START} data-n="${n}"><span class="code-src">${inner}</span></div>`;
+/**
+ * One numbered line of a code view; `n` is 1-based. An `uncoloured` line in
+ * a coloured block keeps the view's own text colour.
+ */
+export function lineHtml(n: number, inner: string, uncoloured = false): string {
+  const start = uncoloured ? '<div class="code-line uncoloured"' : LINE_START;
+  return `${start} data-n="${n}"><span class="code-src">${inner}</span></div>`;
+}
+
+/** The numbers of `count` lines from line `first` (1-based), one per line. */
+export function lineNumbers(first: number, count: number): string {
+  const numbers: number[] = [];
+  for (let n = first; n < first + count; n++) numbers.push(n);
+  return numbers.join("\n");
 }
 
 /**

@@ -1,81 +1,125 @@
 import { useEffect, useLayoutEffect, useRef, type CSSProperties } from "react";
 
-import { colourLineBatches, MAX_COLOUR_LENGTH, plainLinesHtml, splitLinesHtml, useScheme } from "../../highlight";
+import {
+  BATCH_LINES,
+  colourLineBatches,
+  lineNumbers,
+  MAX_COLOUR_LENGTH,
+  plainLinesHtml,
+  useScheme,
+} from "../../highlight";
 import { CHUNK_LINES } from "../text/parse/chunks";
 import { nextFrame } from "../text/progressive";
 
-/** Lines put in per frame: each line costs the web view style work. */
-const LINES_PER_FRAME = 250;
+/** Lines put in per frame at most: each costs the web view style work. */
+const LINES_PER_FRAME = 1000;
+/** Script time after which a frame puts in no more blocks. */
+const FRAME_BUDGET_MS = 12;
+
+// A coloured batch is exactly one block.
+if (BATCH_LINES !== CHUNK_LINES) throw new Error("colour batches must match code blocks");
+
+type Fill = "empty" | "plain" | "coloured";
 
 /**
- * The numbered lines of a view, in blocks of 500 lines (a long file's
- * blocks are laid out only when in sight), put in a few hundred lines per
- * frame so that no frame waits long. Lines show plain first; each coloured
- * batch replaces its plain lines in a frame of its own.
+ * The numbered lines of a view in blocks of 500 lines. Every block is made
+ * at once, sized and numbered; a long file's blocks are laid out only when
+ * in sight. A block's lines go in plain when it comes near the screen, or
+ * for all blocks when no colours are coming, and coloured as its batch
+ * arrives, a block or two per frame, so no frame waits long and no line is
+ * built twice out of sight.
  */
 class LineBlocks {
   private readonly blocks: HTMLElement[] = [];
-  private built = 0;
-  /** Coloured batches not yet shown, by first line. */
-  private coloured = new Map<number, { end: number; html: string }>();
-  private showsColours = false;
+  private readonly fill: Fill[] = [];
+  /** Coloured blocks not yet shown, by block index. */
+  private readonly coloured = new Map<number, { html: string; fg: string }>();
+  private readonly near = new Set<number>();
+  private awaitingColours: boolean;
   private running = false;
   private stopped = false;
   /**
-   * Marks the blocks near the screen: only their line numbers stay put on a
-   * sideways scroll, as every such number costs the web view on each frame.
+   * Marks the blocks near the screen: their plain lines go in first, and
+   * only their line numbers stay put on a sideways scroll.
    */
-  private readonly near: IntersectionObserver | null = null;
+  private readonly watch: IntersectionObserver | null = null;
 
   constructor(
-    private readonly view: HTMLElement,
+    view: HTMLElement,
     private readonly lines: readonly string[],
+    expectColours: boolean,
   ) {
+    this.awaitingColours = expectColours;
     view.replaceChildren();
-    if (this.total() > CHUNK_LINES && typeof IntersectionObserver !== "undefined") {
-      this.near = new IntersectionObserver(
+    const total = Math.max(lines.length, 1);
+    const long = total > CHUNK_LINES;
+    if (long && typeof IntersectionObserver !== "undefined") {
+      this.watch = new IntersectionObserver(
         (entries) => {
-          for (const entry of entries) entry.target.classList.toggle("near", entry.isIntersecting);
+          for (const entry of entries) {
+            const i = this.blocks.indexOf(entry.target as HTMLElement);
+            entry.target.classList.toggle("near", entry.isIntersecting);
+            if (entry.isIntersecting) this.near.add(i);
+            else this.near.delete(i);
+          }
+          this.run();
         },
         { rootMargin: "100% 0px" },
       );
     }
-    this.step();
+    for (let first = 0; first < total; first += CHUNK_LINES) {
+      const count = Math.min(CHUNK_LINES, total - first);
+      const block = document.createElement("div");
+      block.className = long ? "code-block long" : "code-block";
+      block.style.setProperty("--block-lines", String(count));
+      block.dataset.numbers = lineNumbers(first + 1, count);
+      view.append(block);
+      this.blocks.push(block);
+      this.fill.push("empty");
+      this.watch?.observe(block);
+    }
+    // The first screen before the first frame.
+    this.putPlain(0);
+    this.run();
   }
 
   stop(): void {
     this.stopped = true;
-    this.near?.disconnect();
+    this.watch?.disconnect();
   }
 
   /** Starts a new colouring: batches of an older one are dropped. */
   resetColours(): void {
     this.coloured.clear();
+    this.awaitingColours = true;
   }
 
-  /** Takes a coloured batch of the lines [start, end). */
-  addBatch(start: number, end: number, html: string): void {
-    this.coloured.set(start, { end, html });
+  /** Takes a coloured batch of the lines [start, end), drawn in `fg`. */
+  addBatch(start: number, html: string, fg: string): void {
+    this.coloured.set(Math.floor(start / CHUNK_LINES), { html, fg });
+    this.run();
+  }
+
+  /** No more colours are coming: every block goes in. */
+  coloursDone(): void {
+    this.awaitingColours = false;
     this.run();
   }
 
   /** Puts the plain lines back (after a failed colouring). */
   showPlain(): void {
     this.coloured.clear();
-    if (!this.showsColours) return;
-    this.showsColours = false;
-    this.view.replaceChildren();
-    for (const block of this.blocks) this.near?.unobserve(block);
-    this.blocks.length = 0;
-    this.built = 0;
-    this.run();
+    this.fill.forEach((fill, i) => {
+      if (fill === "coloured") this.fill[i] = "empty";
+    });
+    this.coloursDone();
   }
 
   private run(): void {
     if (this.running || this.stopped) return;
     this.running = true;
     void (async () => {
-      while (!this.stopped && (this.built < this.total() || this.coloured.size > 0)) {
+      while (!this.stopped && this.hasWork()) {
         await nextFrame();
         if (!this.stopped) this.step();
       }
@@ -83,75 +127,53 @@ class LineBlocks {
     })();
   }
 
-  private total(): number {
-    return Math.max(this.lines.length, 1);
+  /** Whether block `i` should show its plain lines now. */
+  private wantsPlain(i: number): boolean {
+    return this.fill[i] === "empty" && (!this.awaitingColours || !this.watch || this.near.has(i));
   }
 
-  /**
-   * Takes at most a frame's lines of the coloured batch at `start`; the rest
-   * waits as a batch of its own. Answers their end and markup.
-   */
-  private take(start: number): [number, string] {
-    const batch = this.coloured.get(start)!;
-    this.coloured.delete(start);
-    if (batch.end - start <= LINES_PER_FRAME) return [batch.end, batch.html];
-    const end = start + LINES_PER_FRAME;
-    const [head, rest] = splitLinesHtml(batch.html, LINES_PER_FRAME);
-    this.coloured.set(end, { end: batch.end, html: rest });
-    return [end, head];
+  private hasWork(): boolean {
+    return this.coloured.size > 0 || this.fill.some((_, i) => this.wantsPlain(i));
   }
 
-  /** One frame's work: coloured lines for built ones, or the next lines. */
+  /** One frame's work: coloured blocks first, then plain ones, within the budget. */
   private step(): void {
-    for (const [start, batch] of this.coloured) {
-      if (batch.end <= this.built) {
-        const [end, html] = this.take(start);
-        this.replace(start, end, html);
-        return;
+    const start = performance.now();
+    let lines = 0;
+    while (lines < LINES_PER_FRAME && performance.now() - start < FRAME_BUDGET_MS) {
+      const [i, batch] = this.coloured.entries().next().value ?? [];
+      if (i !== undefined && batch) {
+        this.coloured.delete(i);
+        lines += this.put(i, batch.html, batch.fg);
+        continue;
       }
+      const plain = this.fill.findIndex((_, j) => this.wantsPlain(j));
+      if (plain < 0) return;
+      lines += this.putPlain(plain);
     }
-    if (this.built >= this.total()) return;
-    const start = this.built;
-    if (this.coloured.has(start)) {
-      const [end, html] = this.take(start);
-      this.append(start, end, html);
-      this.showsColours = true;
-    } else {
-      const end = Math.min(this.total(), start + LINES_PER_FRAME, (Math.floor(start / CHUNK_LINES) + 1) * CHUNK_LINES);
-      this.append(start, end, plainLinesHtml(this.lines.slice(start, end), start));
-    }
-    this.run();
   }
 
-  /** The block that holds line `n` (0-based), made when first needed. */
-  private block(n: number): HTMLElement {
-    const i = Math.floor(n / CHUNK_LINES);
-    let block = this.blocks[i];
-    if (!block) {
-      block = document.createElement("div");
-      block.className = this.total() > CHUNK_LINES ? "code-block long" : "code-block";
-      block.style.setProperty("--block-lines", String(Math.min(CHUNK_LINES, this.total() - i * CHUNK_LINES)));
-      this.view.append(block);
-      this.blocks[i] = block;
-      this.near?.observe(block);
-    }
-    return block;
+  private range(i: number): [number, number] {
+    return [i * CHUNK_LINES, Math.min(this.lines.length, (i + 1) * CHUNK_LINES)];
   }
 
-  private append(start: number, end: number, html: string): void {
-    this.block(start).insertAdjacentHTML("beforeend", html);
-    this.built = end;
+  private putPlain(i: number): number {
+    const [first, end] = this.range(i);
+    const html = plainLinesHtml(this.lines.slice(first, end), first);
+    return this.put(i, html);
   }
 
-  private replace(start: number, end: number, html: string): void {
-    const block = this.block(start);
-    const first = start % CHUNK_LINES;
-    const range = document.createRange();
-    range.setStartBefore(block.children[first]!);
-    range.setEndAfter(block.children[first + (end - start) - 1]!);
-    range.deleteContents();
-    range.insertNode(range.createContextualFragment(html));
-    this.showsColours = true;
+  /** Shows block `i`'s lines: coloured when drawn in `fg`, else plain. */
+  private put(i: number, html: string, fg?: string): number {
+    const block = this.blocks[i];
+    if (!block) return 0;
+    // The colour is set once per block: lines that inherit it share their style.
+    const colour = fg !== undefined && /^#[0-9a-f]{3,8}$/i.test(fg) ? ` style="color:${fg}"` : "";
+    block.innerHTML = `<div class="code-lines"${colour}>${html}</div>`;
+    block.classList.toggle("coloured", fg !== undefined);
+    this.fill[i] = fg === undefined ? "plain" : "coloured";
+    const [first, end] = this.range(i);
+    return Math.max(end - first, 1);
   }
 }
 
@@ -174,21 +196,23 @@ export function CodeLines(props: {
 
   // The first lines before the first screen, the others frame by frame.
   useLayoutEffect(() => {
-    const built = new LineBlocks(view.current!, lines);
+    const built = new LineBlocks(view.current!, lines, !large && !!language);
     blocks.current = built;
     return () => built.stop();
-  }, [lines]);
+  }, [lines, large, language]);
 
   useEffect(() => {
     const built = blocks.current;
     if (large || !language || !built) return;
     let stopped = false;
     built.resetColours();
-    colourLineBatches(lines, language, scheme, () => stopped, (start, end, html) => {
-      if (!stopped) built.addBatch(start, end, html);
+    colourLineBatches(lines, language, scheme, () => stopped, (start, _end, html, fg) => {
+      if (!stopped) built.addBatch(start, html, fg);
     }).then(
       (done) => {
-        if (!done && !stopped) built.showPlain();
+        if (stopped) return;
+        if (done) built.coloursDone();
+        else built.showPlain();
       },
       (error: unknown) => {
         console.warn("Could not colour the code", error);

@@ -50,6 +50,11 @@ describe("code viewer", { timeout: 120_000 }, () => {
     expect(lineTexts()).toEqual([["1", "const a = 1;"], ["2", "let b = '<x>';"]]);
     await waitFor(() => expect(document.querySelector(".code-src span[style]")).not.toBeNull());
     expect(lineTexts()).toEqual([["1", "const a = 1;"], ["2", "let b = '<x>';"]]);
+    // tokens of the theme's text colour are bare text, drawn in it by their block
+    const block = document.querySelector<HTMLElement>(".code-block.coloured")!;
+    expect(block.querySelector(".code-lines")!.getAttribute("style")).toBe("color:#24292e");
+    expect(block.querySelector(".code-lines")!.innerHTML).not.toMatch(/color:#24292e/i);
+    expect(block.querySelector('.code-line[data-n="2"] .code-src')!.innerHTML).toMatch(/^<span[^>]*>let<\/span> b /);
 
     const wrap = toolbar().getByRole("button", { name: "Wrap lines" });
     expect(wrap.getAttribute("aria-pressed")).toBe("false");
@@ -79,6 +84,12 @@ describe("code viewer", { timeout: 120_000 }, () => {
     await waitFor(() => expect(document.querySelectorAll(".code-line")).toHaveLength(1000));
     const view = document.querySelector<HTMLElement>(".code-view")!;
     expect(view.style.getPropertyValue("--code-digits")).toBe("4");
+    // each block of 500 lines numbers its own lines as one column
+    const numbers = Array.from(view.querySelectorAll<HTMLElement>(".code-block"), (b) => b.dataset.numbers!.split("\n"));
+    expect(numbers.map((n) => [n.length, n[0], n.at(-1)])).toEqual([
+      [500, "1", "500"],
+      [500, "501", "1000"],
+    ]);
     cleanup();
     show("empty.c", "\n");
     await waitFor(() => expect(lineTexts()).toEqual([["1", ""]]));
