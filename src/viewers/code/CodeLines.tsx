@@ -23,8 +23,8 @@ type Fill = "empty" | "plain" | "coloured";
 
 /**
  * The numbered lines of a view in blocks of 500 lines. Every block is made
- * at once, sized and numbered; a long file's blocks are laid out only when
- * in sight. A block's lines go in plain when it comes near the screen, or
+ * at once, empty and sized; a long file's blocks are laid out only when in
+ * sight. A block's lines go in plain when it comes near the screen, or
  * for all blocks when no colours are coming, and coloured as its batch
  * arrives, a block or two per frame, so no frame waits long and no line is
  * built twice out of sight.
@@ -72,7 +72,6 @@ class LineBlocks {
       const block = document.createElement("div");
       block.className = long ? "code-block long" : "code-block";
       block.style.setProperty("--block-lines", String(count));
-      block.dataset.numbers = lineNumbers(first + 1, count);
       view.append(block);
       this.blocks.push(block);
       this.fill.push("empty");
@@ -171,9 +170,12 @@ class LineBlocks {
     const colour = fg !== undefined && /^#[0-9a-f]{3,8}$/i.test(fg) ? ` style="color:${fg}"` : "";
     block.innerHTML = `<div class="code-lines"${colour}>${html}</div>`;
     block.classList.toggle("coloured", fg !== undefined);
-    this.fill[i] = fg === undefined ? "plain" : "coloured";
     const [first, end] = this.range(i);
-    return Math.max(end - first, 1);
+    // Numbered once it holds lines: an empty block is only its height.
+    const count = Math.max(end - first, 1);
+    block.dataset.numbers ??= lineNumbers(first + 1, count);
+    this.fill[i] = fg === undefined ? "plain" : "coloured";
+    return count;
   }
 }
 
