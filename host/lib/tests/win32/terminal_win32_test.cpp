@@ -55,7 +55,7 @@ TEST(open_terminal_win32, starts_windows_terminal_in_the_documents_folder) {
   const std::string file = dir.write("docs/a b.txt", "a");
   const std::string out = dir / "started.txt";
   env_guard path("PATH", windows_form(dir / "bin"));
-  env_guard target("QF_TERMINAL_OUT", windows_form(out));
+  env_guard target("QF_LAUNCH_OUT", windows_form(out));
   shell::command_table table;
   register_terminal_command(table);
 

@@ -43,7 +43,7 @@ std::string windows_form(std::string path) {
 TEST(UpdaterWin32, StartsTheCheckedInstallerWithTheUpdateFlags) {
   temp_dir dir;
   const std::string out = windows_form(dir / "installer-ran.txt");
-  qt::env_guard target("QF_INSTALLER_OUT", out);
+  qt::env_guard target("QF_LAUNCH_OUT", out);
   test_key key;
   site s;
   s.download = file_bytes(fake_installer());
