@@ -42,9 +42,26 @@ export function firstChild(parent: Element | Document, localName: string, ns?: s
 
 /** Every element below `parent` with this local name (and namespace), in document order. */
 export function descendants(parent: Element | Document, localName: string, ns?: string): Element[] {
-  const list = ns === undefined ? parent.getElementsByTagName("*") : parent.getElementsByTagNameNS(ns, localName);
+  // A walk of our own: copying a live collection is quadratic in some DOMs.
   const out: Element[] = [];
-  for (const el of Array.from(list)) if (el.localName === localName) out.push(el);
+  let el: Element | null = parent.firstElementChild;
+  while (el) {
+    if (matches(el, localName, ns)) out.push(el);
+    if (el.firstElementChild) {
+      el = el.firstElementChild;
+      continue;
+    }
+    let up: Node | null = el;
+    el = null;
+    while (up && up !== parent) {
+      const next: Element | null = (up as Element).nextElementSibling;
+      if (next) {
+        el = next;
+        break;
+      }
+      up = up.parentNode;
+    }
+  }
   return out;
 }
 

@@ -1,7 +1,8 @@
-// zlib data (header, deflate, checksum) inflated with a bound on the output,
-// for formats that state how large a packed part is once unpacked.
+// Deflate data, raw or in a zlib wrapper (header, deflate, checksum),
+// inflated with a bound on the output, for formats that state how large a
+// packed part is once unpacked or that need a cap of their own.
 
-import { Unzlib } from "fflate";
+import { Inflate, Unzlib } from "fflate";
 
 export class ZlibError extends Error {
   constructor(message = "The packed data are damaged.") {
@@ -12,12 +13,17 @@ export class ZlibError extends Error {
 
 const CHUNK = 16 * 1024;
 
-/** The inflated bytes; fails as soon as they would pass `maxBytes`. */
-export function unzlibAtMost(data: Uint8Array, maxBytes: number): Uint8Array {
+type Stream = { push(chunk: Uint8Array, final?: boolean): void };
+
+function inflateAtMostWith(
+  make: (ondata: (chunk: Uint8Array, final: boolean) => void) => Stream,
+  data: Uint8Array,
+  maxBytes: number,
+): Uint8Array {
   const chunks: Uint8Array[] = [];
   let total = 0;
   let ended = false;
-  const stream = new Unzlib((chunk, final) => {
+  const stream = make((chunk, final) => {
     total += chunk.length;
     if (total > maxBytes) throw new ZlibError("The packed data unpack to more than they should.");
     chunks.push(chunk);
@@ -31,6 +37,7 @@ export function unzlibAtMost(data: Uint8Array, maxBytes: number): Uint8Array {
       const end = Math.min(data.length, at + piece);
       stream.push(data.subarray(at, end), end === data.length);
     }
+    if (data.length === 0) stream.push(new Uint8Array(0), true);
   } catch (error) {
     if (error instanceof ZlibError) throw error;
     throw new ZlibError();
@@ -44,4 +51,14 @@ export function unzlibAtMost(data: Uint8Array, maxBytes: number): Uint8Array {
     pos += c.length;
   }
   return out;
+}
+
+/** zlib data inflated; fails as soon as they would pass `maxBytes`. */
+export function unzlibAtMost(data: Uint8Array, maxBytes: number): Uint8Array {
+  return inflateAtMostWith((ondata) => new Unzlib(ondata), data, maxBytes);
+}
+
+/** Raw deflate data inflated; fails as soon as they would pass `maxBytes`. */
+export function inflateAtMost(data: Uint8Array, maxBytes: number): Uint8Array {
+  return inflateAtMostWith((ondata) => new Inflate(ondata), data, maxBytes);
 }

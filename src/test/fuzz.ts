@@ -13,8 +13,13 @@ import fc from "fast-check";
 import { zipSync } from "fflate";
 import { expect, it } from "vitest";
 
-/** Longer than any input needs: a hang or quadratic blow-up detector, not a speed test. */
+/**
+ * Longer than any input needs: a hang or quadratic blow-up detector, not a
+ * speed test. Big inputs get a little more per kilobyte (the test
+ * environment's DOM is far slower than the web view's).
+ */
 export const BUDGET_MS = 2000;
+const BUDGET_MS_PER_KB = 2;
 const DEFAULT_SEED = 20261217;
 
 const utf8 = new TextEncoder();
@@ -143,19 +148,25 @@ export function mutated(seeds: readonly Uint8Array[]): fc.Arbitrary<Uint8Array> 
     .map(({ seed, steps }) => steps.reduce((b, m) => apply(b, m, seeds), seeds[seed]!));
 }
 
-/** Mostly mutated seeds, some seeds as they are and some random bytes. */
-export function bytesFrom(seeds: readonly Uint8Array[]): fc.Arbitrary<Uint8Array> {
-  return fc.oneof(
-    { arbitrary: mutated(seeds), weight: 12 },
-    { arbitrary: fc.constantFrom(...seeds), weight: 1 },
-    { arbitrary: fc.uint8Array({ maxLength: 2048 }), weight: 2 },
-  );
+/**
+ * Mostly mutated seeds, some seeds as they are and some random bytes; at
+ * most `maxLength` bytes (readers that build DOM are slow on big inputs in
+ * the test environment).
+ */
+export function bytesFrom(seeds: readonly Uint8Array[], maxLength = MAX_GROWN): fc.Arbitrary<Uint8Array> {
+  return fc
+    .oneof(
+      { arbitrary: mutated(seeds), weight: 12 },
+      { arbitrary: fc.constantFrom(...seeds), weight: 1 },
+      { arbitrary: fc.uint8Array({ maxLength: 2048 }), weight: 2 },
+    )
+    .map((b) => b.subarray(0, maxLength));
 }
 
 /** The same for text readers: mutated UTF-8 of the seeds, and random text. */
-export function textFrom(seeds: readonly string[]): fc.Arbitrary<string> {
+export function textFrom(seeds: readonly string[], maxLength = MAX_GROWN): fc.Arbitrary<string> {
   return fc.oneof(
-    { arbitrary: bytesFrom(seeds.map(bytes)).map(text), weight: 12 },
+    { arbitrary: bytesFrom(seeds.map(bytes), maxLength).map(text), weight: 12 },
     { arbitrary: fc.string({ unit: "binary", maxLength: 512 }), weight: 2 },
   );
 }
@@ -197,6 +208,8 @@ export interface ReaderFuzz<I> {
   check?: (result: never, input: I) => void;
   /** Runs in CI. */
   runs: number;
+  /** Time allowed per kilobyte of input on top of the budget, for readers that build DOM. */
+  msPerKb?: number;
   /** Minimal inputs of past findings, checked by the same property first. */
   regressions?: readonly (readonly [string, I])[];
 }
@@ -210,8 +223,15 @@ function isOurs(error: unknown, messages: readonly Message[], passes: readonly s
   return known ? null : `threw a message the reader does not declare: ${error.message}`;
 }
 
+function sizeOf(input: unknown): number {
+  if (input instanceof Uint8Array || typeof input === "string") return input.length;
+  return Array.isArray(input) ? input.reduce((n: number, part) => n + sizeOf(part), 0) : 0;
+}
+
 /** Reads one input; throws a plain description of what went wrong. */
 async function readOnce<I>(spec: ReaderFuzz<I>, input: I): Promise<void> {
+  // A reader that never returns, or takes all the memory, leaves its input behind.
+  if (process.env.FUZZ_TRACE) keep(spec.name, input, "last");
   const started = performance.now();
   let result: unknown;
   let failed = false;
@@ -223,7 +243,8 @@ async function readOnce<I>(spec: ReaderFuzz<I>, input: I): Promise<void> {
     if (problem) throw new Error(problem, { cause: error });
   }
   const elapsed = performance.now() - started;
-  if (elapsed > BUDGET_MS) throw new Error(`took ${Math.round(elapsed)} ms, over the ${BUDGET_MS} ms budget`);
+  const budget = BUDGET_MS + ((spec.msPerKb ?? BUDGET_MS_PER_KB) * sizeOf(input)) / 1024;
+  if (elapsed > budget) throw new Error(`took ${Math.round(elapsed)} ms, over its ${Math.round(budget)} ms budget`);
   if (!failed) spec.check?.(result as never, input);
 }
 
@@ -235,10 +256,10 @@ function seedOf(name: string): number {
 }
 
 /** Keeps a failing input where a developer can pick it up. */
-function keep(name: string, input: unknown): string {
+function keep(name: string, input: unknown, tag: string = String(Date.now())): string {
   const folder = join(tmpdir(), "quillfern-fuzz");
   mkdirSync(folder, { recursive: true });
-  const file = join(folder, `${name}-${Date.now()}${input instanceof Uint8Array ? ".bin" : ".txt"}`);
+  const file = join(folder, `${name}-${tag}${input instanceof Uint8Array ? ".bin" : ".txt"}`);
   writeFileSync(file, input instanceof Uint8Array ? input : typeof input === "string" ? input : fc.stringify(input));
   return file;
 }

@@ -41,6 +41,8 @@ export function renderMarkdown(text: string, dir: string | null): string {
   return html;
 }
 
+export const TOO_DEEP = "This document's quotes or lists are nested too deeply to show.";
+
 /** Source characters per part of a long document. */
 export const PART_CHARS = 4_000;
 /** Source characters per piece the Markdown reader reads at once. */
@@ -49,6 +51,12 @@ export const SEGMENT_CHARS = 4_000;
 const FENCE = /^ {0,3}(`{3,}|~{3,})/;
 const RAW_HTML = /^ {0,3}<(pre|script|style|textarea)(?:[\s>]|$)/i;
 const COMMENT = /^ {0,3}<!--/;
+// Other HTML blocks that run on across blank lines: the marked text ends them.
+const OTHER_RAW: [RegExp, string][] = [
+  [/^ {0,3}<\?/, "?>"],
+  [/^ {0,3}<![A-Za-z]/, ">"],
+  [/^ {0,3}<!\[CDATA\[/, "]]>"],
+];
 const HEADING = /^#{1,6}(?:[ \t]|$)/;
 const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
 const DEFINITION = /^ {0,3}\[[^\]\n]+\]:/m;
@@ -90,6 +98,7 @@ export function segmentMarkdown(text: string, size = SEGMENT_CHARS): string[] {
       if (open) fence = { char: open[1]![0]!, length: open[1]!.length };
       else if (raw) rawEnd = `</${raw[1]!.toLowerCase()}>`;
       else if (COMMENT.test(line)) rawEnd = "-->";
+      else rawEnd = OTHER_RAW.find(([start]) => start.test(line))?.[1] ?? null;
       if (rawEnd && line.toLowerCase().includes(rawEnd, line.indexOf("<") + 2)) rawEnd = null;
     }
     blank = line.trim() === "";
@@ -152,16 +161,20 @@ export class MarkdownParts implements PartSource {
   next(): string {
     const tokens: Token[] = [];
     let size = 0;
-    while (this.at < this.segments.length && size < PART_CHARS) {
-      const segment = this.segments[this.at++]!;
-      size += segment.length;
-      tokens.push(...this.lex(segment));
-    }
     this.index++;
     slug = this.slug;
     folder = this.dir;
     try {
+      while (this.at < this.segments.length && size < PART_CHARS) {
+        const segment = this.segments[this.at++]!;
+        size += segment.length;
+        tokens.push(...this.lex(segment));
+      }
       return sanitizer.sanitize(marked.parser(tokens));
+    } catch (error) {
+      // The reader and the writer recurse once per level of quotes and lists.
+      if (error instanceof RangeError) throw new Error(TOO_DEEP);
+      throw error;
     } finally {
       folder = null;
     }

@@ -77,6 +77,18 @@ function utf8Base64(text: string): string {
 const pre = (cls: string, text: string) =>
   `<pre class="${cls}">${text.startsWith("\n") ? "\n" : ""}${escapeHtml(text)}</pre>`;
 
+export const TOO_DEEP = "A JSON output of this notebook is nested too deeply to show.";
+
+/** A value as indented JSON; writing it out recurses once per level. */
+function jsonText(value: Json): string {
+  try {
+    return JSON.stringify(value, null, 2) ?? "";
+  } catch (error) {
+    if (error instanceof RangeError) throw new Error(TOO_DEEP);
+    throw error;
+  }
+}
+
 function renderOutput(output: Json, folder: string): string {
   const type = field(output, "output_type");
   if (type === "stream") {
@@ -113,9 +125,7 @@ function renderOutput(output: Json, folder: string): string {
     return `<div class="markdown">${renderMarkdown(joined(data["text/markdown"]), folder)}</div>`;
   }
   if (has("text/latex")) return pre("notebook-text", joined(data["text/latex"]));
-  if (has("application/json")) {
-    return pre("notebook-text", JSON.stringify(data["application/json"], null, 2) ?? "");
-  }
+  if (has("application/json")) return pre("notebook-text", jsonText(data["application/json"]));
   if (has("text/plain")) return pre("notebook-text", joined(data["text/plain"]));
   return "";
 }

@@ -1,12 +1,15 @@
 // draw.io diagrams drawn as SVG: shapes, connectors and labels of the first
 // page, in a fixed set of shape kinds.
-import { inflateSync, strFromU8 } from "fflate";
+import { strFromU8 } from "fflate";
 
 import { childElements, descendants, firstChild, parseXml } from "../../../formats/xml";
+import { inflateAtMost } from "../../../formats/zlib";
 import { Bounds, arrowhead, canvas, colour, element, pointList, text } from "./svg";
 import type { Point } from "./svg";
 
 export const UNPACK_FAILED = "This diagram could not be unpacked.";
+/** No page the editor makes comes near this once unpacked. */
+const MAX_PAGE_BYTES = 32 * 1024 * 1024;
 const FONT = "Helvetica, Arial, sans-serif";
 
 interface Box {
@@ -46,7 +49,7 @@ function base64Bytes(text: string): Uint8Array {
 export function unpackPage(packed: string): Element {
   let model: Element | undefined;
   try {
-    const xml = decodeURIComponent(strFromU8(inflateSync(base64Bytes(packed))));
+    const xml = decodeURIComponent(strFromU8(inflateAtMost(base64Bytes(packed), MAX_PAGE_BYTES)));
     model = descendants(parseXml(xml), "mxGraphModel")[0];
   } catch {
     throw new Error(UNPACK_FAILED);
@@ -94,22 +97,31 @@ function shapeBoxes(cells: Cell[]): Map<string, Box> {
     if (cell.el.getAttribute("vertex") === "1" && cell.geometry && !shapes.has(cell.id)) shapes.set(cell.id, cell);
   }
   const boxes = new Map<string, Box>();
-  const visiting = new Set<string>();
-  const boxOf = (cell: Cell): Box => {
-    const known = boxes.get(cell.id);
-    if (known) return known;
+  const own = (cell: Cell): Box => {
     const g = cell.geometry!;
-    const box = { x: num(g.getAttribute("x")), y: num(g.getAttribute("y")), width: num(g.getAttribute("width")), height: num(g.getAttribute("height")) };
-    visiting.add(cell.id);
-    const parent = cell.parent === null ? undefined : shapes.get(cell.parent);
-    if (parent && !visiting.has(parent.id)) {
-      const origin = boxOf(parent);
-      box.x += origin.x;
-      box.y += origin.y;
+    return { x: num(g.getAttribute("x")), y: num(g.getAttribute("y")), width: num(g.getAttribute("width")), height: num(g.getAttribute("height")) };
+  };
+  // Up the parent chain to a shape already placed, the top or a loop, then
+  // down again; a loop, not a stack, so any depth of containers works.
+  const boxOf = (cell: Cell): void => {
+    const chain: Cell[] = [];
+    const onChain = new Set<string>();
+    let at: Cell | undefined = cell;
+    while (at && !boxes.has(at.id) && !onChain.has(at.id)) {
+      chain.push(at);
+      onChain.add(at.id);
+      at = at.parent === null ? undefined : shapes.get(at.parent);
     }
-    visiting.delete(cell.id);
-    boxes.set(cell.id, box);
-    return box;
+    let origin = at ? boxes.get(at.id) : undefined;
+    for (let i = chain.length - 1; i >= 0; i--) {
+      const box = own(chain[i]!);
+      if (origin) {
+        box.x += origin.x;
+        box.y += origin.y;
+      }
+      boxes.set(chain[i]!.id, box);
+      origin = box;
+    }
   };
   for (const cell of shapes.values()) boxOf(cell);
   return boxes;
