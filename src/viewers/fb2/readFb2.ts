@@ -177,8 +177,20 @@ class Converter {
   }
 }
 
+export const TOO_DEEP = "This book is nested too deeply to show.";
+
 /** Converts a FictionBook file; fails with a message a reader can show. */
 export function readFb2(bytes: Uint8Array, doc: Document = document): Fb2Book {
+  try {
+    return convert(bytes, doc);
+  } catch (error) {
+    // The parser and the converter recurse once per level of nesting.
+    if (error instanceof RangeError) throw new Error(TOO_DEEP);
+    throw error;
+  }
+}
+
+function convert(bytes: Uint8Array, doc: Document): Fb2Book {
   let xml: Document;
   try {
     xml = parseXml(decodeFb2(bytes));
