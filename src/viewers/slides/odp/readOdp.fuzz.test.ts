@@ -1,0 +1,38 @@
+import fc from "fast-check";
+import { unzipSync } from "fflate";
+import { afterEach, beforeEach, describe, vi } from "vitest";
+
+import { bytesFrom, fixture, fuzzReader, zipWithMutated } from "../../../test/fuzz";
+import { readOdp } from "./readOdp";
+
+const sample = fixture("e2e/fixtures/slides/harbour.odp");
+const files = unzipSync(sample);
+
+beforeEach(() => {
+  vi.spyOn(URL, "createObjectURL").mockImplementation(() => "blob:picture");
+  vi.spyOn(URL, "revokeObjectURL").mockImplementation(() => {});
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe("OpenDocument presentation reader", () => {
+  fuzzReader({
+    name: "odp",
+    input: fc.oneof(bytesFrom([sample], 256 * 1024), zipWithMutated(files, ["content.xml", "styles.xml"])),
+    runs: 150,
+    msPerKb: 20,
+    messages: [
+      "The file is not a zip archive.",
+      "The archive is damaged.",
+      "This entry is protected by a password.",
+      "This entry uses a compression method that is not supported.",
+      "This entry is too large to open.",
+      "There is no content.xml in this file.",
+      "The XML is not well formed.",
+    ],
+    read: async (bytes: Uint8Array) => {
+      const deck = await readOdp(bytes);
+      deck.close();
+      return deck;
+    },
+  });
+});
