@@ -10,10 +10,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# DbgHelp (Wine's among them) reads DWARF 4 line tables, not GCC 12's
-# default DWARF 5: crash stacks get function names, files and lines.
-set(CMAKE_C_FLAGS_INIT "-gdwarf-4")
-set(CMAKE_CXX_FLAGS_INIT "-gdwarf-4")
 # One file a program: no mingw run-time DLLs to carry to Wine or Windows.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Tests run under Wine.

@@ -123,7 +123,9 @@ TEST_F(crash_location, the_report_names_the_function_and_line_that_threw) {
       if (qualified)
         EXPECT_EQ(frame["in_app"], true);
     }
-    EXPECT_EQ(frames.back()["filename"], this_file);
+    // Wine's DbgHelp puts its working folder before the recorded file.
+    EXPECT_TRUE(frames.back()["filename"].get<std::string>().ends_with(this_file))
+        << frames.back().dump();
     EXPECT_EQ(frames.back()["lineno"], crash_site::throw_line);
   }
 }

@@ -43,6 +43,8 @@ TEST(crash_hook_win32, a_failure_is_recorded_then_sent_with_named_frames) {
   EXPECT_EQ(sent[0]["panic_location"], *record->location);
   const auto &frames = ex["stacktrace"]["frames"];
   ASSERT_FALSE(frames.empty());
-  EXPECT_EQ(frames.back()["filename"], "host/crash/tests/win32/crash_hook_win32_test.cpp")
+  // Wine's DbgHelp puts its working folder before the recorded file.
+  EXPECT_TRUE(frames.back()["filename"].get<std::string>().ends_with(
+      "host/crash/tests/win32/crash_hook_win32_test.cpp"))
       << frames.dump();
 }
