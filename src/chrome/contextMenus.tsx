@@ -6,6 +6,7 @@ import type { ReactElement, ReactNode } from "react";
 
 import { Icon } from "../components";
 import { revealItemInDir, writeText } from "../platform";
+import type { DocRowProps } from "./DocRow";
 import type { DocumentRecord } from "../viewers/types";
 import { GROUP_COLORS, groupColorValue } from "./session/groups";
 import type { GroupRecord } from "./session/sessionRecord";
@@ -30,21 +31,21 @@ function Item(props: {
   );
 }
 
-export interface DocRowMenuProps {
-  trigger: ReactElement;
-  doc: DocumentRecord;
-  pinned: boolean;
-  groupId: string | null;
-  groups: readonly GroupRecord[];
-  openCount: number;
-  select: (path: string, beside: boolean) => void;
-  popOut: (path: string) => void;
-  closePaths: (paths: string[]) => void;
-  closeOthers: (path: string) => void;
-  pin: (path: string, on: boolean) => void;
-  moveToGroup: (path: string, groupId: string | null) => void;
-  removeFromGroup: (path: string) => void;
-}
+export type DocRowMenuProps = { trigger: ReactElement } & Pick<
+  DocRowProps,
+  | "doc"
+  | "pinned"
+  | "groupId"
+  | "groups"
+  | "openCount"
+  | "select"
+  | "popOut"
+  | "closePaths"
+  | "closeOthers"
+  | "pin"
+  | "moveToGroup"
+  | "removeFromGroup"
+>;
 
 /** A document row with its menu. */
 export function DocRowMenu(p: DocRowMenuProps) {

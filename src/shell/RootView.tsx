@@ -110,6 +110,13 @@ export function RootView() {
   const [sheet, setSheet] = useState<SheetState>("closed");
   const whatsNew = useWhatsNew();
   const notices = useAnnouncements();
+  const notice = notices.item && {
+    item: notices.item,
+    now: notices.now,
+    onDismiss: () => notices.dismiss(notices.item!.id),
+    onLater: () => notices.later(notices.item!.id),
+    onAction: () => notices.followed(notices.item!.id),
+  };
   const [commandsOpen, setCommandsOpen] = useState(false);
   const [telemetry, setTelemetry] = useState<TelemetryStatus | null>(null);
   const [restored, setRestored] = useState(false);
@@ -419,15 +426,9 @@ export function RootView() {
                 openDefaultApps={() => setSheet("list")}
                 openWhatsNew={whatsNew.show}
                 announcement={
-                  notices.item?.style === "card" ? (
+                  notice?.item.style === "card" ? (
                     <Suspense fallback={null}>
-                      <AnnouncementCard
-                        item={notices.item}
-                        now={notices.now}
-                        onDismiss={() => notices.dismiss(notices.item!.id)}
-                        onLater={() => notices.later(notices.item!.id)}
-                        onAction={() => notices.followed(notices.item!.id)}
-                      />
+                      <AnnouncementCard {...notice} />
                     </Suspense>
                   ) : undefined
                 }
@@ -458,14 +459,8 @@ export function RootView() {
               open={openAction}
             />
             <Suspense fallback={null}>
-              {notices.item && (notices.item.style !== "card" || !sidebarShown) && (
-                <AnnouncementBar
-                  item={notices.item}
-                  now={notices.now}
-                  onDismiss={() => notices.dismiss(notices.item!.id)}
-                  onLater={() => notices.later(notices.item!.id)}
-                  onAction={() => notices.followed(notices.item!.id)}
-                />
+              {notice && (notice.item.style !== "card" || !sidebarShown) && (
+                <AnnouncementBar {...notice} />
               )}
             </Suspense>
             <UpdateBanner />
