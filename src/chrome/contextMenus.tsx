@@ -7,7 +7,6 @@ import type { ReactElement, ReactNode } from "react";
 import { Icon } from "../components";
 import { revealItemInDir, writeText } from "../platform";
 import type { DocRowProps } from "./DocRow";
-import type { DocumentRecord } from "../viewers/types";
 import { GROUP_COLORS, groupColorValue } from "./session/groups";
 import type { GroupRecord } from "./session/sessionRecord";
 import { revealLabel } from "./revealLabel";
