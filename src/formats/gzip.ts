@@ -63,8 +63,9 @@ export function gunzip(bytes: Uint8Array, options: { maxBytes?: number } = {}): 
           (bytes[bytes.length - 1]! << 24)) >>>
         0
       : 0;
-  // Deflate cannot expand more than about 1032 times.
-  let out = new Uint8Array(Math.min(hint, maxBytes, bytes.length * 1032) || CHUNK);
+  // The hint may lie: the first buffer is at most 16 times the input (most
+  // data packs less than that) and grows by doubling past it.
+  let out = new Uint8Array(Math.min(hint, maxBytes, Math.max(CHUNK, bytes.length * 16)) || CHUNK);
   let total = 0;
   let ended = false;
   const stream = new Gunzip((chunk, final) => {
