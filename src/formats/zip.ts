@@ -3,7 +3,7 @@
 // inflated with fflate, with the output bounded so that a small archive
 // cannot expand to gigabytes.
 
-import { Inflate } from "fflate";
+import { inflateAtMost, ZlibError } from "./zlib";
 
 export type ZipErrorKind = "not-zip" | "damaged" | "encrypted" | "unsupported" | "too-large";
 
@@ -38,7 +38,6 @@ export interface ZipEntry {
 }
 
 export const DEFAULT_MAX_BYTES = 1024 * 1024 * 1024;
-const CHUNK = 16 * 1024;
 
 const EOCD = 0x06054b50;
 const EOCD64 = 0x06064b50;
@@ -184,34 +183,11 @@ export function readZipEntry(
     return data.slice();
   }
 
-  const chunks: Uint8Array[] = [];
-  let total = 0;
-  let done = false;
-  const inflater = new Inflate((chunk, final) => {
-    total += chunk.length;
-    if (total > maxBytes) throw new ZipError("too-large");
-    chunks.push(chunk);
-    if (final) done = true;
-  });
   try {
-    for (let at = 0; at < data.length; at += CHUNK) {
-      const end = Math.min(data.length, at + CHUNK);
-      inflater.push(data.subarray(at, end), end === data.length);
-    }
-    if (data.length === 0) inflater.push(new Uint8Array(0), true);
+    return inflateAtMost(data, maxBytes);
   } catch (e) {
-    if (e instanceof ZipError) throw e;
-    throw new ZipError("damaged");
+    throw new ZipError(e instanceof ZlibError ? e.kind : "damaged");
   }
-  if (!done) throw new ZipError("damaged");
-  if (chunks.length === 1) return chunks[0]!;
-  const out = new Uint8Array(total);
-  let pos = 0;
-  for (const c of chunks) {
-    out.set(c, pos);
-    pos += c.length;
-  }
-  return out;
 }
 
 export interface ZipArchive {

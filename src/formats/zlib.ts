@@ -5,8 +5,12 @@
 import { Inflate, Unzlib } from "fflate";
 
 export class ZlibError extends Error {
-  constructor(message = "The packed data are damaged.") {
-    super(message);
+  constructor(readonly kind: "damaged" | "too-large" = "damaged") {
+    super(
+      kind === "too-large"
+        ? "The packed data unpack to more than they should."
+        : "The packed data are damaged.",
+    );
     this.name = "ZlibError";
   }
 }
@@ -25,7 +29,7 @@ function inflateAtMostWith(
   let ended = false;
   const stream = make((chunk, final) => {
     total += chunk.length;
-    if (total > maxBytes) throw new ZlibError("The packed data unpack to more than they should.");
+    if (total > maxBytes) throw new ZlibError("too-large");
     chunks.push(chunk);
     if (final) ended = true;
   });
