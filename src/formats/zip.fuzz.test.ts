@@ -2,7 +2,7 @@
 import { strToU8, zipSync } from "fflate";
 import { describe, expect } from "vitest";
 
-import { bytesFrom, fixture, fuzzReader } from "../test/fuzz";
+import { bytesFrom, fixture, fuzzReader, zipMessages } from "../test/fuzz";
 import { listZip, openZip, readZipEntry } from "./zip";
 
 const MAX = 4096;
@@ -41,11 +41,7 @@ describe("zip reader", () => {
     runs: 600,
     regressions: [["a stored entry larger than its recorded size", storedUndersized()]],
     messages: [
-      "The file is not a zip archive.",
-      "The archive is damaged.",
-      "This entry is protected by a password.",
-      "This entry uses a compression method that is not supported.",
-      "This entry is too large to open.",
+      ...zipMessages,
       /^The archive has no entry named /,
     ],
     read: (bytes: Uint8Array) => {

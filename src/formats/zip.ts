@@ -7,7 +7,7 @@ import { inflateAtMost, ZlibError } from "./zlib";
 
 export type ZipErrorKind = "not-zip" | "damaged" | "encrypted" | "unsupported" | "too-large";
 
-const MESSAGES: Record<ZipErrorKind, string> = {
+export const ZIP_MESSAGES: Readonly<Record<ZipErrorKind, string>> = {
   "not-zip": "The file is not a zip archive.",
   damaged: "The archive is damaged.",
   encrypted: "This entry is protected by a password.",
@@ -17,7 +17,7 @@ const MESSAGES: Record<ZipErrorKind, string> = {
 
 export class ZipError extends Error {
   readonly kind: ZipErrorKind;
-  constructor(kind: ZipErrorKind, message = MESSAGES[kind]) {
+  constructor(kind: ZipErrorKind, message = ZIP_MESSAGES[kind]) {
     super(message);
     this.name = "ZipError";
     this.kind = kind;

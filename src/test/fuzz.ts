@@ -13,6 +13,8 @@ import fc from "fast-check";
 import { zipSync } from "fflate";
 import { expect, it } from "vitest";
 
+import { ZIP_MESSAGES } from "../formats/zip";
+
 /**
  * Longer than any input needs: a hang or quadratic blow-up detector, not a
  * speed test. Big inputs get a little more per kilobyte (the test
@@ -193,6 +195,9 @@ export const nested = (open: string, close: string, depth: number, inner = ""): 
 const FOREIGN = ["TypeError", "RangeError", "ReferenceError", "SyntaxError", "URIError", "EvalError", "InternalError", "DOMException"];
 
 export type Message = string | RegExp;
+
+/** What the zip reader says of a package it cannot open. */
+export const zipMessages: readonly Message[] = Object.values(ZIP_MESSAGES);
 
 export interface ReaderFuzz<I> {
   /** Names the reader in test titles and for scripts/fuzz_ui.sh. */

@@ -2,7 +2,7 @@ import fc from "fast-check";
 import { unzipSync } from "fflate";
 import { describe } from "vitest";
 
-import { bytesFrom, fixture, fuzzReader, zipWithMutated } from "../../test/fuzz";
+import { bytesFrom, fixture, fuzzReader, zipMessages, zipWithMutated } from "../../test/fuzz";
 import { writeHtml } from "./odfHtml";
 import { readOdt } from "./odtReader";
 
@@ -17,11 +17,7 @@ describe("OpenDocument text reader", () => {
     runs: 150,
     msPerKb: 20,
     messages: [
-      "The file is not a zip archive.",
-      "The archive is damaged.",
-      "This entry is protected by a password.",
-      "This entry uses a compression method that is not supported.",
-      "This entry is too large to open.",
+      ...zipMessages,
       /^The archive has no entry named /,
       "This document is protected by a password.",
       "This is not an OpenDocument text file.",

@@ -2,7 +2,7 @@ import fc from "fast-check";
 import { unzipSync } from "fflate";
 import { afterEach, beforeEach, describe, vi } from "vitest";
 
-import { bytesFrom, fixture, fuzzReader, zipWithMutated } from "../../../test/fuzz";
+import { bytesFrom, fixture, fuzzReader, zipMessages, zipWithMutated } from "../../../test/fuzz";
 import { readOdp } from "./readOdp";
 
 const sample = fixture("e2e/fixtures/slides/harbour.odp");
@@ -21,11 +21,7 @@ describe("OpenDocument presentation reader", () => {
     runs: 150,
     msPerKb: 20,
     messages: [
-      "The file is not a zip archive.",
-      "The archive is damaged.",
-      "This entry is protected by a password.",
-      "This entry uses a compression method that is not supported.",
-      "This entry is too large to open.",
+      ...zipMessages,
       "There is no content.xml in this file.",
       "The XML is not well formed.",
     ],
