@@ -104,6 +104,12 @@ struct site {
                                          {"signature", b64(signature)}}}}}};
     manifest = m.dump();
   }
+  /// A service of version 0.2.1 that reads this site's manifest.
+  options service_options(const test_key &key, const std::filesystem::path &dir,
+                          installer_step installer = nullptr) const {
+    return {server.base() + "/manifest.json", key.public_text(), "0.2.1", dir, "passive",
+            std::move(installer)};
+  }
 };
 
 /// An installer step that keeps what it was handed.

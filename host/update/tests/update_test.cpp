@@ -79,8 +79,7 @@ TEST(Updater, ChecksDownloadsVerifiesAndInstalls) {
   s.download = std::string(200000, 'z');
   s.publish("0.3.0", key.sign(s.download));
   recorded_install installs;
-  service svc({s.server.base() + "/manifest.json", key.public_text(), "0.2.1", dir.path(),
-               "passive", installs.step()});
+  service svc(s.service_options(key, dir.path(), installs.step()));
   auto found = svc.check();
   ASSERT_TRUE(found) << found.error();
   ASSERT_TRUE(found.value());
@@ -123,8 +122,7 @@ TEST(Updater, BadSignatureNeverReachesTheInstaller) {
   s.download = "real installer";
   s.publish("0.3.0", key.sign("another file"));
   recorded_install installs;
-  service svc({s.server.base() + "/manifest.json", key.public_text(), "0.2.1", dir.path(),
-               "passive", installs.step()});
+  service svc(s.service_options(key, dir.path(), installs.step()));
   ASSERT_TRUE(svc.check());
   auto done = svc.download_and_install("0.3.0", [](const shell::json &) {});
   ASSERT_FALSE(done);
@@ -140,8 +138,7 @@ TEST(Updater, NothingNewerMeansNoUpdate) {
   recorded_install installs;
   for (const char *v : {"0.2.1", "0.2.0", "0.2.1-rc.1"}) {
     s.publish(v, key.sign("x"));
-    service svc({s.server.base() + "/manifest.json", key.public_text(), "0.2.1", dir.path(),
-                 "passive", installs.step()});
+    service svc(s.service_options(key, dir.path(), installs.step()));
     auto found = svc.check();
     ASSERT_TRUE(found) << v;
     EXPECT_FALSE(found.value()) << v;
@@ -149,8 +146,7 @@ TEST(Updater, NothingNewerMeansNoUpdate) {
   }
   EXPECT_TRUE(installs.files.empty());
   s.manifest_status = 500;
-  service svc({s.server.base() + "/manifest.json", key.public_text(), "0.2.1", dir.path(),
-                 "passive", nullptr});
+  service svc(s.service_options(key, dir.path()));
   EXPECT_FALSE(svc.check());
 }
 
@@ -184,9 +180,7 @@ TEST(UpdaterCommand, QuitsOnlyWhenTheInstallerStarted) {
     s.publish("1.0.0", key.sign(s.download));
     recorded_install installs;
     installs.outcome = outcome;
-    auto svc = std::make_shared<service>(options{s.server.base() + "/manifest.json",
-                                                 key.public_text(), "0.2.1", dir.path(),
-                                                 "passive", installs.step()});
+    auto svc = std::make_shared<service>(s.service_options(key, dir.path(), installs.step()));
     ASSERT_TRUE(svc->check());
     auto handler = make_updater_handler(svc, "0.2.1", [](std::function<void()> job) { job(); });
     fake_shell app;

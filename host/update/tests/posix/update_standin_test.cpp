@@ -17,8 +17,7 @@ TEST(Updater, StandInRecordsTheInstallerCommand) {
   site s;
   s.download = "setup";
   s.publish("1.0.0", key.sign(s.download));
-  service svc({s.server.base() + "/manifest.json", key.public_text(), "0.2.1", dir.path(),
-                 "passive", nullptr});
+  service svc(s.service_options(key, dir.path()));
   ASSERT_TRUE(svc.check());
   auto done = svc.download_and_install("1.0.0", [](const shell::json &) {});
   ASSERT_TRUE(done) << done.error();

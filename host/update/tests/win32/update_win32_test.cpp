@@ -49,8 +49,7 @@ TEST(UpdaterWin32, StartsTheCheckedInstallerWithTheUpdateFlags) {
   s.download = file_bytes(fake_installer());
   ASSERT_GT(s.download.size(), 1000u);
   s.publish("1.0.0", key.sign(s.download));
-  service svc({s.server.base() + "/manifest.json", key.public_text(), "0.2.1", dir.path(),
-               "passive", nullptr});
+  service svc(s.service_options(key, dir.path()));
   ASSERT_TRUE(svc.check());
   auto done = svc.download_and_install("1.0.0", [](const shell::json &) {});
   ASSERT_TRUE(done) << done.error();
@@ -78,8 +77,7 @@ TEST(UpdaterWin32, AnInstallerThatCannotStartIsAFailure) {
   site s;
   s.download = "not a program";
   s.publish("1.0.0", key.sign(s.download));
-  service svc({s.server.base() + "/manifest.json", key.public_text(), "0.2.1", dir.path(),
-               "passive", nullptr});
+  service svc(s.service_options(key, dir.path()));
   ASSERT_TRUE(svc.check());
   auto done = svc.download_and_install("1.0.0", [](const shell::json &) {});
   ASSERT_FALSE(done);
