@@ -7,8 +7,8 @@
 // statistics line show, against a floor measured in the same run (the same
 // bytes fetched in the page and scanned for commas and line ends in a plain
 // loop), the time until every column width is known, the longest gap between
-// frames until a second after that and how many gaps were over 100 ms, and
-// the program's memory.
+// frames until a second after that, how many gaps were over 100 ms and each
+// of them with what the page recorded meanwhile, and the program's memory.
 // Run after building:
 //   node bench/sheets.mjs [csv|xlsx|sqlite|wide2k|wide20k|line300k|widexlsx|widesqlite ...]
 import { execFileSync } from "node:child_process";
@@ -172,10 +172,20 @@ const [path, pattern, done] = arguments;
 for (const old of document.querySelectorAll(".sheet-scroll")) old.dataset.old = "1";
 let last = performance.now(), maxGap = 0, over100 = 0, running = true;
 const gaps = [];
+const short = (name) => name.replace(/^.*\\//, "").replace(/\\?.*$/, "");
+// Scripts and marks that ended within a gap (or just before it).
+const during = (from, to) =>
+  performance.getEntries()
+    .filter((e) => e.entryType !== "paint" && e.entryType !== "navigation")
+    .filter((e) => e.startTime + e.duration >= from - 20 && e.startTime <= to)
+    .map((e) => short(e.name) + (e.duration >= 1 ? " " + Math.round(e.duration) + " ms" : ""));
 const tick = () => {
   const now = performance.now();
-  if (now - last > 150) gaps.push([Math.round(last - start), Math.round(now - last)]);
-  if (now - last > 100) over100++;
+  if (now - last > 100) {
+    over100++;
+    const phase = shown < 0 ? "before shown" : "after shown";
+    gaps.push({ from: Math.round(last - start), ms: Math.round(now - last), phase, during: during(last, now) });
+  }
   maxGap = Math.max(maxGap, now - last);
   last = now;
   if (running) requestAnimationFrame(tick);
@@ -231,8 +241,6 @@ try {
       const result = await app.executeAsync(OPEN, [path, c.pattern]);
       clearInterval(sampler);
       const after = programMemory(app);
-      // GAPS=1 lists every gap over 150 ms as [ms after the request, length].
-      if (process.env.GAPS) console.log(JSON.stringify(result.gaps));
       if (result.shown < 0) throw new Error(`${key}: the grid did not show (${result.items})`);
       console.log(
         `${key}: ${(size / MB).toFixed(1)} MB; grid and statistics in ${round(result.shown)} ms ` +
@@ -241,6 +249,9 @@ try {
           `memory ${round(base / MB)} MB before, ${round(peak / MB)} MB peak, ${round(after / MB)} MB after ` +
           `(+${((after - base) / size).toFixed(1)}x the file, peak +${((peak - base) / size).toFixed(1)}x); ${result.items.slice(-3).join(" · ")}`,
       );
+      for (const g of result.gaps ?? []) {
+        console.log(`    gap ${g.ms} ms at ${g.from} ms (${g.phase})` + (g.during.length ? `: ${g.during.join(", ")}` : ""));
+      }
     } finally {
       await app.close();
     }

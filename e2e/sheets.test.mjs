@@ -128,6 +128,10 @@ test("a wide CSV gets every column's width, and the column at the left edge stay
   const edge = await waitFor(EDGE, [], "the column at the left edge");
   await waitFor(`return document.querySelector(".sheet-scroll").getAttribute("aria-busy") === null`, [], "every column measured");
   assert.deepEqual(await waitFor(EDGE, [], "the column at the left edge"), edge);
+  // Row numbers stay at the left edge, far right of the first columns.
+  const numbers = await app.execute(`const left = document.querySelector(".sheet-scroll").getBoundingClientRect().left;
+    return [...document.querySelectorAll(".sheet-rowhead")].map((n) => Math.round(n.getBoundingClientRect().left - left))`);
+  assert.ok(numbers.length > 3 && numbers.every((x) => x === 0), `row numbers at ${numbers}`);
   // Every tenth column holds a long text; the others are narrower.
   const heads = await app.execute(
     `return [...document.querySelectorAll(".sheet-colhead")].map((h) => [h.textContent, h.offsetWidth])`,

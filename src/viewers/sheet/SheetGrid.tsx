@@ -32,6 +32,14 @@ function useStableRange(range: Range): Range {
   return kept.current;
 }
 
+/**
+ * Rows and heads reach only to the last drawn column, not across the whole
+ * table: wider boxes make every frame slower to draw, and widths measured
+ * out of view would lay them all out again.
+ */
+const drawnWidth = (numberWidth: number, offsets: readonly number[], cols: Range): number =>
+  numberWidth + offsets[cols.to]!;
+
 const ALIGN: Record<number, string> = { [CellKind.Number]: "sheet-cell num", [CellKind.Centred]: "sheet-cell center" };
 
 interface RowProps {
@@ -80,7 +88,7 @@ const SheetRow = memo(function SheetRow({ sheet, row, top, cols, offsets, number
     );
   }
   return (
-    <div className={className} style={{ top }} data-row={row + 1}>
+    <div className={className} style={{ top, width: drawnWidth(numberWidth, offsets, cols) }} data-row={row + 1}>
       <div className="sheet-rowhead" style={{ width: numberWidth }}>
         {row + 1}
       </div>
@@ -173,6 +181,7 @@ export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number })
     );
   }
 
+  const headWidth = drawnWidth(layout.rowNumberWidth, layout.offsets, cols);
   const style = { fontSize: FONT_PX * zoom, "--sheet-row": `${h}px` } as CSSProperties;
   return (
     <div
@@ -184,8 +193,8 @@ export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number })
       aria-busy={measuring || undefined}
     >
       <div className="sheet-canvas" style={{ width: layout.width, height: layout.height }}>
-        <div className="sheet-head" style={{ width: layout.width, height: layout.headHeight }}>
-          <div className="sheet-letters">
+        <div className="sheet-head" style={{ width: headWidth, height: layout.headHeight }}>
+          <div className="sheet-letters" style={{ width: headWidth }}>
             <div className="sheet-corner" style={{ width: layout.rowNumberWidth }} />
             {heads}
           </div>
