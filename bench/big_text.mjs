@@ -28,8 +28,12 @@ const CASES = {
     name: "big.py",
     make: () => makePython(50_000),
     first: `return !!document.querySelector(".code-view .code-line")`,
-    // done: the file's own last line is in the page, coloured
+    // done: the file's own last line is in the page, coloured; a view that
+    // keeps far lines as text and says its colours are all in is scrolled to
+    // its end first
     done: `const count = /([\\d,.\\s]+) lines?/.exec(document.querySelector(".statusbar-info")?.textContent ?? "");
+      const view = document.querySelector(".code-view");
+      if (view?.dataset.colours === "done") view.lastElementChild.scrollIntoView({ block: "end" });
       const last = document.querySelector(".code-view .code-block:last-child .code-line:last-child");
       return !!count && !!last && last.dataset.n === count[1].replace(/\\D/g, "") &&
         !!last.querySelector(".code-src span[style]")`,

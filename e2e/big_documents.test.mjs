@@ -103,27 +103,36 @@ test("a 40 MB log shows its first screen, keeps drawing, and shows its last line
 
 test("a long source file is numbered at once, coloured later, and reaches its last line", async () => {
   const lines = 30_000;
-  const path = file("long.py", makePython(lines));
-  await open(path, `!document.querySelector('.code-view .code-line[data-n="${lines}"] span[style]')`);
+  const text = makePython(lines);
+  const path = file("long.py", text);
+  const colouring = `document.querySelector(".code-view")?.dataset.colours !== "done"`;
+  await open(path, colouring);
   const first = await waitFor(
     `return document.querySelector('.code-view .code-line[data-n="1"]')?.textContent ?? null`,
     (t) => t !== null,
     "line 1",
   );
   assert.equal(first, '"""Generated module."""');
-  await waitFor(
-    `return !!document.querySelector('.code-view .code-line[data-n="${lines}"] span[style]')`,
-    Boolean,
-    "the last line coloured",
-  );
+  await waitFor(`return !(${colouring})`, Boolean, "every line coloured");
   assert.ok((await app.execute("return window.__load.frames")) > 0, "the window drew frames while colouring");
-  assert.equal(await app.execute(`return document.querySelectorAll(".code-view .code-line").length`), lines);
+  // every line is in the page, in order and numbered: the blocks near the
+  // screen as line elements, the others as one text each
+  const page = await app.execute(
+    `const blocks = [...document.querySelectorAll(".code-view .code-block")];
+     return {
+       text: blocks.map((b) => b.querySelector(".code-text")?.textContent ??
+         [...b.querySelectorAll(".code-line")].map((l) => l.textContent).join("\\n")).join("\\n"),
+       numbers: blocks.map((b) => b.dataset.numbers).join("\\n"),
+     };`,
+  );
+  assert.ok(page.text === text.slice(0, -1), "the page holds the file's text");
+  assert.ok(page.numbers === Array.from({ length: lines }, (_, i) => i + 1).join("\n"), "every line is numbered");
   await waitFor(SCROLL_TO_END, Boolean, "the end of the file");
   const last = await waitFor(
     `const line = document.querySelector('.code-view .code-line[data-n="${lines}"]');
-     return (() => { ${IN_SIGHT.replace("arguments[0]", "line")} })() ? line.textContent : null;`,
+     return line?.querySelector("span[style]") && (() => { ${IN_SIGHT.replace("arguments[0]", "line")} })() ? line.textContent : null;`,
     (t) => t !== null,
-    "the last line in sight",
+    "the last line in sight, coloured",
   );
   assert.equal(last, "print(f1(2)) # last");
 });

@@ -156,9 +156,11 @@ test("deep in a long file, line numbers stay at the left edge when the code scro
     Array.from({ length: 6000 }, (_, i) => `value_${i} = compute(${"argument, ".repeat(30)}last)`).join("\n") + "\n",
   );
   await app.openDocument(long);
-  // 12 blocks of 500 lines
+  // 12 blocks of 500 lines, as line elements near the screen, as one text each away from it
   await waitFor(
-    `return [...document.querySelectorAll(".code-view")].some((v) => v.childElementCount === 12 && v.querySelectorAll(".code-line").length === 6000)`,
+    `return [...document.querySelectorAll(".code-view")].some((v) => v.childElementCount === 12 &&
+       [...v.children].reduce((n, b) => n + (b.querySelector(".code-text")?.textContent.split("\\n").length ??
+         b.querySelectorAll(".code-line").length), 0) === 6000)`,
     Boolean,
     "all 6,000 lines",
   );

@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, type CSSProperties } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, type CSSProperties } from "react";
 
 import {
   BATCH_LINES,
@@ -15,41 +15,50 @@ import { nextFrame } from "../text/progressive";
 const LINES_PER_FRAME = 1000;
 /** Script time after which a frame puts in no more blocks. */
 const FRAME_BUDGET_MS = 12;
+/** What a block's lines as one text count against the lines per frame. */
+const TEXT_COST = 100;
+/** The view's tab width. */
+const TAB_COLUMNS = 4;
 
 // A coloured batch is exactly one block.
 if (BATCH_LINES !== CHUNK_LINES) throw new Error("colour batches must match code blocks");
 
-type Fill = "empty" | "plain" | "coloured";
+/** What a block holds: its lines as one text, or as numbered line elements. */
+type Fill = "empty" | "text" | "plain" | "coloured";
+
+/** The ranges of the page's selection when it holds something. */
+function heldSelection(): Range[] {
+  const selection = typeof getSelection === "function" ? getSelection() : null;
+  if (!selection || selection.isCollapsed) return [];
+  return Array.from({ length: selection.rangeCount }, (_, i) => selection.getRangeAt(i));
+}
 
 /**
  * The numbered lines of a view in blocks of 500 lines. Every block is made
- * at once, empty and sized; a long file's blocks are laid out only when in
- * sight. A block's lines go in plain when it comes near the screen, or
- * for all blocks when no colours are coming, and coloured as its batch
- * arrives, a block or two per frame, so no frame waits long and no line is
- * built twice out of sight.
+ * at once, sized; a long file's blocks are laid out only when in sight. A
+ * block near the screen holds one element per line, plain until its
+ * coloured batch arrives; a block away from it holds its lines as one text,
+ * so the page keeps the whole file for find, selection and copying at the
+ * cost of a text node. Blocks change a few per frame, and never while the
+ * selection reaches into them.
  */
 class LineBlocks {
   private readonly blocks: HTMLElement[] = [];
   private readonly fill: Fill[] = [];
-  /** Coloured blocks not yet shown, by block index. */
+  /** Coloured lines by block index, kept for when a block comes near again. */
   private readonly coloured = new Map<number, { html: string; fg: string }>();
-  private readonly near = new Set<number>();
-  private awaitingColours: boolean;
+  /** The first block is in sight until the watch says otherwise. */
+  private readonly near = new Set<number>([0]);
   private running = false;
   private stopped = false;
-  /**
-   * Marks the blocks near the screen: their plain lines go in first, and
-   * only their line numbers stay put on a sideways scroll.
-   */
+  /** Marks the blocks near the screen; without it every block is near. */
   private readonly watch: IntersectionObserver | null = null;
+  private readonly onSelection = () => this.run();
 
   constructor(
     view: HTMLElement,
     private readonly lines: readonly string[],
-    expectColours: boolean,
   ) {
-    this.awaitingColours = expectColours;
     view.replaceChildren();
     const total = Math.max(lines.length, 1);
     const long = total > CHUNK_LINES;
@@ -67,6 +76,7 @@ class LineBlocks {
         { rootMargin: "100% 0px" },
       );
     }
+    document.addEventListener("selectionchange", this.onSelection);
     for (let first = 0; first < total; first += CHUNK_LINES) {
       const count = Math.min(CHUNK_LINES, total - first);
       const block = document.createElement("div");
@@ -85,12 +95,16 @@ class LineBlocks {
   stop(): void {
     this.stopped = true;
     this.watch?.disconnect();
+    document.removeEventListener("selectionchange", this.onSelection);
   }
 
   /** Starts a new colouring: batches of an older one are dropped. */
   resetColours(): void {
     this.coloured.clear();
-    this.awaitingColours = true;
+    this.fill.forEach((fill, i) => {
+      if (fill === "coloured") this.fill[i] = "empty";
+    });
+    this.run();
   }
 
   /** Takes a coloured batch of the lines [start, end), drawn in `fg`. */
@@ -99,26 +113,16 @@ class LineBlocks {
     this.run();
   }
 
-  /** No more colours are coming: every block goes in. */
-  coloursDone(): void {
-    this.awaitingColours = false;
-    this.run();
-  }
-
   /** Puts the plain lines back (after a failed colouring). */
   showPlain(): void {
-    this.coloured.clear();
-    this.fill.forEach((fill, i) => {
-      if (fill === "coloured") this.fill[i] = "empty";
-    });
-    this.coloursDone();
+    this.resetColours();
   }
 
   private run(): void {
     if (this.running || this.stopped) return;
     this.running = true;
     void (async () => {
-      while (!this.stopped && this.hasWork()) {
+      while (!this.stopped && this.next() >= 0) {
         await nextFrame();
         if (!this.stopped) this.step();
       }
@@ -126,34 +130,73 @@ class LineBlocks {
     })();
   }
 
-  /** Whether block `i` should show its plain lines now. */
-  private wantsPlain(i: number): boolean {
-    return this.fill[i] === "empty" && (!this.awaitingColours || !this.watch || this.near.has(i));
+  /** What block `i` should hold now. */
+  private wanted(i: number): Fill {
+    if (this.watch && !this.near.has(i)) return "text";
+    return this.coloured.has(i) ? "coloured" : "plain";
   }
 
-  private hasWork(): boolean {
-    return this.coloured.size > 0 || this.fill.some((_, i) => this.wantsPlain(i));
+  /**
+   * The next block to change, or -1: near blocks first, in order, then
+   * the others. A block the selection reaches into waits.
+   */
+  private next(): number {
+    const selection = heldSelection();
+    let later = -1;
+    for (let i = 0; i < this.blocks.length; i++) {
+      const want = this.wanted(i);
+      if (this.fill[i] === want || selection.some((range) => range.intersectsNode(this.blocks[i]!))) continue;
+      if (want !== "text") return i;
+      if (later < 0) later = i;
+    }
+    return later;
   }
 
-  /** One frame's work: coloured blocks first, then plain ones, within the budget. */
+  /** One frame's work, within the budget. */
   private step(): void {
     const start = performance.now();
     let lines = 0;
     while (lines < LINES_PER_FRAME && performance.now() - start < FRAME_BUDGET_MS) {
-      const [i, batch] = this.coloured.entries().next().value ?? [];
-      if (i !== undefined && batch) {
-        this.coloured.delete(i);
+      const i = this.next();
+      if (i < 0) return;
+      const want = this.wanted(i);
+      if (want === "text") {
+        this.putText(i);
+        // A text costs the web view little until it is in sight.
+        lines += TEXT_COST;
+      } else if (want === "coloured") {
+        const batch = this.coloured.get(i)!;
         lines += this.put(i, batch.html, batch.fg);
-        continue;
+      } else {
+        lines += this.putPlain(i);
       }
-      const plain = this.fill.findIndex((_, j) => this.wantsPlain(j));
-      if (plain < 0) return;
-      lines += this.putPlain(plain);
     }
   }
 
   private range(i: number): [number, number] {
     return [i * CHUNK_LINES, Math.min(this.lines.length, (i + 1) * CHUNK_LINES)];
+  }
+
+  private numbered(i: number): number {
+    const [first, end] = this.range(i);
+    const count = Math.max(end - first, 1);
+    // Numbered once it holds lines: an empty block is only its height.
+    this.blocks[i]!.dataset.numbers ??= lineNumbers(first + 1, count);
+    return count;
+  }
+
+  /** Block `i`'s lines as one text. */
+  private putText(i: number): void {
+    const block = this.blocks[i]!;
+    const [first, end] = this.range(i);
+    const text = document.createElement("div");
+    text.className = "code-text";
+    text.textContent = this.lines.slice(first, end).join("\n");
+    block.replaceChildren(text);
+    block.classList.remove("coloured");
+    block.classList.add("text");
+    this.numbered(i);
+    this.fill[i] = "text";
   }
 
   private putPlain(i: number): number {
@@ -170,13 +213,26 @@ class LineBlocks {
     const colour = fg !== undefined && /^#[0-9a-f]{3,8}$/i.test(fg) ? ` style="color:${fg}"` : "";
     block.innerHTML = `<div class="code-lines"${colour}>${html}</div>`;
     block.classList.toggle("coloured", fg !== undefined);
-    const [first, end] = this.range(i);
-    // Numbered once it holds lines: an empty block is only its height.
-    const count = Math.max(end - first, 1);
-    block.dataset.numbers ??= lineNumbers(first + 1, count);
+    block.classList.remove("text");
     this.fill[i] = fg === undefined ? "plain" : "coloured";
-    return count;
+    return this.numbered(i);
   }
+}
+
+/**
+ * The columns of the widest line, a tab counted at its widest. Every block
+ * is at least that wide, so the view scrolls sideways as far before a
+ * block's lines are laid out as after.
+ */
+export function widestLine(lines: readonly string[]): number {
+  let widest = 0;
+  for (const line of lines) {
+    if (line.length <= widest) continue;
+    let tabs = 0;
+    for (let at = line.indexOf("\t"); at !== -1; at = line.indexOf("\t", at + 1)) tabs++;
+    widest = Math.max(widest, line.length + tabs * (TAB_COLUMNS - 1));
+  }
+  return widest;
 }
 
 /**
@@ -198,22 +254,23 @@ export function CodeLines(props: {
 
   // The first lines before the first screen, the others frame by frame.
   useLayoutEffect(() => {
-    const built = new LineBlocks(view.current!, lines, !large && !!language);
+    const built = new LineBlocks(view.current!, lines);
     blocks.current = built;
     return () => built.stop();
-  }, [lines, large, language]);
+  }, [lines]);
 
   useEffect(() => {
     const built = blocks.current;
     if (large || !language || !built) return;
     let stopped = false;
     built.resetColours();
+    view.current?.removeAttribute("data-colours");
     colourLineBatches(lines, language, scheme, () => stopped, (start, _end, html, fg) => {
       if (!stopped) built.addBatch(start, html, fg);
     }).then(
       (done) => {
         if (stopped) return;
-        if (done) built.coloursDone();
+        if (done) view.current?.setAttribute("data-colours", "done");
         else built.showPlain();
       },
       (error: unknown) => {
@@ -227,13 +284,14 @@ export function CodeLines(props: {
   }, [lines, language, scheme, large]);
 
   const digits = String(lines.length).length;
+  const columns = useMemo(() => widestLine(lines), [lines]);
   return (
     <>
       {large && <p className="code-note">This file is large, so it is shown without colours.</p>}
       <div
         ref={view}
         className={`code-view${props.wrap ? " wrap" : ""}`}
-        style={{ "--code-digits": digits } as CSSProperties}
+        style={{ "--code-digits": digits, "--code-columns": columns } as CSSProperties}
       />
     </>
   );

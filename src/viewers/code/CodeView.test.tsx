@@ -95,6 +95,56 @@ describe("code viewer", { timeout: 120_000 }, () => {
     await waitFor(() => expect(lineTexts()).toEqual([["1", ""]]));
   });
 
+  it("keeps blocks away from the screen as one text each and numbers the lines of those near it", async () => {
+    const watches: { report: IntersectionObserverCallback }[] = [];
+    vi.stubGlobal(
+      "IntersectionObserver",
+      class {
+        constructor(report: IntersectionObserverCallback) {
+          watches.push({ report });
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    const lines = Array.from({ length: 1500 }, (_, i) => (i === 998 ? '"""two' : i === 1001 ? 'lines"""' : `x${i} = ${i}`));
+    show("long.py", lines.join("\n") + "\n");
+    const blocks = () => Array.from(document.querySelectorAll<HTMLElement>(".code-block"));
+    const held = () =>
+      blocks().map((b) =>
+        b.querySelector(".code-text") ? "text" : b.querySelector(".code-src span[style]") ? "coloured" : "lines",
+      );
+    // what find, select-all and copying read: every line, in order
+    const pageText = () =>
+      blocks()
+        .map(
+          (b) =>
+            b.querySelector(".code-text")?.textContent ??
+            Array.from(b.querySelectorAll(".code-src"), (l) => l.textContent).join("\n"),
+        )
+        .join("\n");
+    await waitFor(() => expect(held()).toEqual(["coloured", "text", "text"]));
+    expect(pageText()).toBe(lines.join("\n"));
+    expect(blocks().map((b) => b.dataset.numbers!.split("\n").at(-1))).toEqual(["500", "1000", "1500"]);
+
+    // a selection that reaches into a block keeps it as it is
+    const third = blocks()[2]!;
+    getSelection()!.selectAllChildren(third.querySelector(".code-text")!);
+    const near = (i: number, on: boolean) => ({ target: blocks()[i]!, isIntersecting: on }) as unknown as IntersectionObserverEntry;
+    act(() => watches[0]!.report([near(0, false), near(2, true)], {} as IntersectionObserver));
+    await waitFor(() => expect(held()[0]).toBe("text"));
+    expect(held()[2]).toBe("text");
+    act(() => {
+      getSelection()!.removeAllRanges();
+      document.dispatchEvent(new Event("selectionchange"));
+    });
+    await waitFor(() => expect(held()).toEqual(["text", "text", "coloured"]));
+    expect(pageText()).toBe(lines.join("\n"));
+    // the string that opened in the block before stays coloured as a string
+    const line = (n: number) => third.querySelector(`.code-line[data-n="${n}"] .code-src`)!;
+    expect(line(1001).innerHTML).toBe(line(1002).innerHTML.replace('lines"""', "x1000 = 1000"));
+  });
+
   it("notes a text over the colouring limit and leaves it plain", async () => {
     show("min.js", "x".repeat(1_048_577));
     expect(await screen.findByText("This file is large, so it is shown without colours.")).toBeTruthy();
