@@ -6,18 +6,24 @@ import {
   chooseView,
   installViolationReporter,
   markPlatform,
+  TYPEFACE_WAIT_MS,
   waitForTypeface,
 } from "./app/bootstrap";
 import { App } from "./app/App";
 import { installWindowErrorListeners } from "./app/windowErrors";
 import { inApp, installDragRegions, windowLabel } from "./platform";
+import { takeLaunchFilesEarly } from "./shell/launchFiles";
 
 markPlatform();
 installViolationReporter();
 installWindowErrorListeners();
 installDragRegions();
 
-void waitForTypeface().then(() => {
-  const view = chooseView(inApp, windowLabel());
+const view = chooseView(inApp, windowLabel());
+// The viewers of the launch files start loading before the first render
+// takes the thread.
+const launch = inApp && view === "root" ? takeLaunchFilesEarly(TYPEFACE_WAIT_MS) : null;
+
+void Promise.all([waitForTypeface(), launch]).then(() => {
   createRoot(document.getElementById("root")!).render(<App view={view} />);
 });

@@ -44,6 +44,7 @@ import {
 } from "./laterParts";
 import { setTelemetry as sendTelemetryChoice, startTelemetry, trackEvent } from "./seams/usage";
 import { missingFilesText, parseSession, restoreSession } from "./session";
+import { takeOpenedFiles } from "./launchFiles";
 import { useShortcuts } from "./useShortcuts";
 import { useUnshownWatcher } from "./useUnshownWatcher";
 import { zoomOrDefault, zoomStep } from "./zoom";
@@ -250,7 +251,7 @@ export function RootView() {
     removeStored("pop.");
     if (inApp) {
       const take = () =>
-        invoke<string[]>("take_opened_files")
+        takeOpenedFiles()
           .then((list) => {
             if (Array.isArray(list) && list.length > 0) return openPaths(list);
           })

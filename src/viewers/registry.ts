@@ -14,6 +14,8 @@ import type { ViewerId } from "./viewerTable";
 type ViewerModule = { viewer: { Component: ComponentType<ViewerProps> } };
 
 const modules = import.meta.glob<ViewerModule>("./*/index.{ts,tsx}");
+// A viewer whose engine is slow to start may start it before it is shown.
+const engines = import.meta.glob<{ preload: () => void }>("./*/preload.ts", { eager: true });
 
 function folderId(key: string): string {
   return key.split("/")[1] ?? "";
@@ -89,3 +91,15 @@ export function makeViewerLookup<T extends ExtensionClaims>(list: readonly T[]):
 }
 
 export const viewerFor: Lookup<ViewerRecord> = makeViewerLookup(viewers);
+
+/**
+ * Starts loading the viewer that claims `ext` before a document of that kind
+ * is shown; the view then finds its module loaded or on the way.
+ */
+export function preloadViewer(ext: string): void {
+  const id = viewerFor({ ext, isText: false })?.id;
+  if (!id) return;
+  engines[`./${id}/preload.ts`]?.preload();
+  const key = Object.keys(modules).find((k) => folderId(k) === id);
+  if (key) modules[key]!().catch(() => {});
+}

@@ -82,6 +82,7 @@ export const PdfPageView = memo(function PdfPageView({
       canvas.width = Math.floor(viewport.width * r);
       canvas.height = Math.floor(viewport.height * r);
       render = page.render({ canvas, viewport, transform: r === 1 ? undefined : [r, 0, 0, r, 0, 0] });
+      engine.sliceByTasks(render);
       try {
         await render.promise;
       } catch (error) {

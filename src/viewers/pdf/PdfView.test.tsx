@@ -32,6 +32,7 @@ vi.mock("./pdfDocument", () => {
       render = async () => {};
       cancel() {}
     },
+    sliceByTasks: () => {},
   };
 });
 

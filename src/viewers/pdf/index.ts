@@ -1,9 +1,9 @@
 import { defineViewer } from "../defineViewer";
 import { PdfView } from "./PdfView";
-import { loadEngine } from "./usePdfDocument";
+import { preload } from "./preload";
 
-// The engine starts loading with the viewer, while its first document is
-// still being laid out; a failure shows when that document opens.
-loadEngine().catch(() => {});
+// The engine starts loading with the viewer (if it has not already), while
+// its first document is still being laid out.
+preload();
 
 export const viewer = defineViewer("pdf", PdfView);

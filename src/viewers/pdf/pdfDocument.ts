@@ -4,9 +4,8 @@
 
 import { PDFWorker, TextLayer, getDocument } from "pdfjs-dist";
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy, PageViewport, RenderTask } from "pdfjs-dist";
-import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
-
 import { BundledDataFactory } from "./engineData";
+import { enginePort } from "./engineWorker";
 
 export type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy, PageViewport, RenderTask };
 export { TextLayer };
@@ -18,7 +17,7 @@ let worker: PDFWorker | null = null;
 
 /** One parsing worker per window, shared by every document it opens. */
 function sharedWorker(): PDFWorker {
-  worker ??= PDFWorker.create({ port: new Worker(workerUrl, { type: "module" }) });
+  worker ??= PDFWorker.create({ port: enginePort() });
   return worker;
 }
 
@@ -37,6 +36,30 @@ export function openPdf(url: string): PDFDocumentLoadingTask {
     // Pages are drawn on this thread, into canvases the viewer owns.
     disableWorkerRendering: true,
   });
+}
+
+/** Runs `next` in a task of its own, after whatever is waiting. */
+function afterTask(next: () => void): void {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    next();
+  };
+  channel.port2.postMessage(null);
+}
+
+/**
+ * The engine waits for a frame between slices of a drawing. While the window
+ * starts, frames come far apart, and the first page waits on each; so the
+ * slices follow each other as tasks, which still give the window its turns.
+ * Exit: when the engine lets its caller choose how slices are scheduled.
+ */
+export function sliceByTasks(task: RenderTask): void {
+  const inner = (task as unknown as { _internalRenderTask?: { _useRequestAnimationFrame?: unknown } })
+    ._internalRenderTask;
+  if (typeof inner?._useRequestAnimationFrame !== "boolean") return;
+  inner._useRequestAnimationFrame = false;
+  task.onContinue = afterTask;
 }
 
 export type Engine = typeof import("./pdfDocument");

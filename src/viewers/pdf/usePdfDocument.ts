@@ -5,6 +5,7 @@ import type { DocumentRecord } from "../types";
 import { openFailureText } from "./parse/navigation";
 import type { PageSize } from "./parse/sheetLayout";
 import type { Engine, PDFDocumentLoadingTask, PDFDocumentProxy } from "./pdfDocument";
+import { loadEngine } from "./preload";
 
 export interface OpenedPdf {
   engine: Engine;
@@ -20,17 +21,6 @@ export type PdfState =
 
 /** How long an older document lives on after its successor is shown. */
 const RETIRE_DELAY = 1000;
-
-let engine: Promise<Engine> | null = null;
-
-/** The engine module, loaded once per window on first use. */
-export function loadEngine(): Promise<Engine> {
-  engine ??= import("./pdfDocument");
-  engine.catch(() => {
-    engine = null;
-  });
-  return engine;
-}
 
 function destroy(task: PDFDocumentLoadingTask): void {
   task.destroy().catch(() => {});

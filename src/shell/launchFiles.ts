@@ -1,0 +1,45 @@
+// The main window asks for its launch files as soon as its script runs, not
+// after the first render, and starts loading the viewers they need while the
+// window draws itself.
+import { invoke } from "../platform";
+import { preloadViewer } from "../viewers/registry";
+import { baseName } from "../viewers/services/paths";
+
+let early: Promise<unknown> | null = null;
+
+/** The lower-case extension of a path's file name, as the host reports it. */
+export function extensionOf(path: string): string {
+  const name = baseName(path);
+  const dot = name.lastIndexOf(".");
+  return dot > 0 ? name.slice(dot + 1).toLowerCase() : "";
+}
+
+/**
+ * Takes the launch files now and starts loading their viewers. Resolves once
+ * that has begun, or after `ms` at the latest; never rejects.
+ */
+export function takeLaunchFilesEarly(
+  ms: number,
+  preload: (ext: string) => void = preloadViewer,
+): Promise<void> {
+  early = invoke<unknown>("take_opened_files");
+  const started = early.then(
+    (list) => {
+      if (!Array.isArray(list)) return;
+      for (const path of list) if (typeof path === "string") preload(extensionOf(path));
+    },
+    () => {},
+  );
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<void>((resolve) => {
+    timer = setTimeout(resolve, ms);
+  });
+  return Promise.race([started, late]).finally(() => clearTimeout(timer));
+}
+
+/** The early answer the first time, if there was one; the host's otherwise. */
+export function takeOpenedFiles(): Promise<unknown> {
+  const answer = early ?? invoke<unknown>("take_opened_files");
+  early = null;
+  return answer;
+}
