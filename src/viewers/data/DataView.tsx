@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 
 import { errorText } from "../../platform";
 import { FailureView, LoadingView } from "../services/ViewerMessages";
@@ -7,9 +7,11 @@ import { useStatistics } from "../services/contexts";
 import { countLabel } from "../services/countLabel";
 import { workerSource } from "../services/loaders";
 import type { LoadState } from "../services/loaders";
+import { nextTask } from "../services/nextTask";
 import { useViewState } from "../services/viewState";
 import type { DocumentRecord, ViewerProps } from "../types";
 import { SheetGrid } from "../sheet/SheetGrid";
+import { prepareColumnWidths } from "../sheet/useColumnWidths";
 import type { SheetRecord } from "../sheet/parse/sheetBuilder";
 import { DataFile, FileUnread } from "./dataClient";
 import { ROW_LIMIT } from "./parse/dataFile";
@@ -94,12 +96,20 @@ function Tables({ doc, zoom, file }: Pick<ViewerProps, "doc" | "zoom"> & { file:
   const index = Math.min(Math.max(0, stored), file.tables.length - 1);
   const counts = useCounts(file, index);
   const [table, setTable] = useState<LoadState<SheetRecord>>({ state: "loading" });
+  const zoomNow = useRef(zoom);
+  zoomNow.current = zoom;
 
   useEffect(() => {
     let live = true;
     setTable({ state: "loading" });
     file.load(index).then(
-      (sheet) => live && setTable({ state: "ready", value: sheet }),
+      async (sheet) => {
+        if (!live) return;
+        // The first screen's widths are measured before the grid first draws.
+        prepareColumnWidths(sheet, zoomNow.current);
+        await nextTask();
+        if (live) setTable({ state: "ready", value: sheet });
+      },
       (e: unknown) => live && setTable({ state: "error", message: `This table could not be read. ${errorText(e)}` }),
     );
     return () => {

@@ -1,4 +1,4 @@
-import { useId } from "react";
+import { useId, useRef } from "react";
 
 import { FailureView, LoadingView } from "../services/ViewerMessages";
 import { useStatistics } from "../services/contexts";
@@ -7,6 +7,7 @@ import { useViewState } from "../services/viewState";
 import type { ViewerProps } from "../types";
 import { SheetGrid } from "./SheetGrid";
 import type { SheetRecord } from "./parse/sheetBuilder";
+import { prepareColumnWidths } from "./useColumnWidths";
 import { useSheetDocument } from "./useSheetDocument";
 
 export const NO_SHEETS = "This workbook has no sheets.";
@@ -16,8 +17,18 @@ export function sheetSize(sheet: SheetRecord): string {
   return sheet.rows === 0 ? "Empty sheet" : `${countLabel(sheet.rows, "row")} × ${countLabel(sheet.cols, "column")}`;
 }
 
+/** The index of the sheet shown: the stored one, held below the count. */
+const shownIndex = (stored: number, count: number): number => Math.min(Math.max(0, stored), count - 1);
+
 export function SheetView({ doc, zoom }: ViewerProps) {
-  const state = useSheetDocument(doc);
+  const [stored] = useViewState(doc, "sheet", 0);
+  const now = useRef({ stored, zoom });
+  now.current = { stored, zoom };
+  // The first screen's widths are measured before the grid first draws.
+  const state = useSheetDocument(doc, (sheets) => {
+    const sheet = sheets[shownIndex(now.current.stored, sheets.length)];
+    if (sheet) prepareColumnWidths(sheet, now.current.zoom);
+  });
   if (state.state === "loading") return <LoadingView />;
   if (state.state === "error") return <FailureView message={state.message} />;
   if (state.value.length === 0) return <FailureView message={NO_SHEETS} />;
@@ -26,7 +37,7 @@ export function SheetView({ doc, zoom }: ViewerProps) {
 
 function Sheets({ doc, zoom, sheets }: Pick<ViewerProps, "doc" | "zoom"> & { sheets: SheetRecord[] }) {
   const [stored, store] = useViewState(doc, "sheet", 0);
-  const index = Math.min(Math.max(0, stored), sheets.length - 1);
+  const index = shownIndex(stored, sheets.length);
   const sheet = sheets[index]!;
   const name = useId();
 

@@ -13,7 +13,7 @@ import type { SheetRecord } from "./parse/sheetBuilder";
 /** Measuring before the first drawing stops after this long. */
 const FIRST_MS = 50;
 /** One slice of measuring between turns of the window. */
-const SLICE_MS = 8;
+const SLICE_MS = 16;
 /** Slices wait for a drawn frame at least this often. */
 const FRAME_EVERY_MS = 50;
 
@@ -66,6 +66,24 @@ function measureFirst(measurer: ColumnMeasurer, zoom: number, width: number): vo
   }
 }
 
+function firstMeasurer(sheet: SheetRecord, zoom: number): ColumnMeasurer {
+  const made = new ColumnMeasurer(sheet, bodyMeasure());
+  measureFirst(made, zoom, (typeof window === "undefined" ? 0 : window.innerWidth) + 200);
+  return made;
+}
+
+/** Measurers made before their grid, so its first drawing measures nothing. */
+const prepared = new WeakMap<SheetRecord, ColumnMeasurer>();
+
+/**
+ * Measures the columns of the sheet's first screen now; the grid that shows
+ * the sheet starts from these widths. Lets a viewer do this in a task of its
+ * own before it draws the grid.
+ */
+export function prepareColumnWidths(sheet: SheetRecord, zoom: number): void {
+  if (!prepared.has(sheet)) prepared.set(sheet, firstMeasurer(sheet, zoom));
+}
+
 export interface ColumnWidths {
   /** Widths at zoom 1; a column not measured yet has the narrowest width. */
   widths: readonly number[];
@@ -81,12 +99,11 @@ export function useColumnWidths(
   zoom: number,
   view: RefObject<Range>,
 ): ColumnWidths {
-  const measurer = useMemo(() => {
-    const made = new ColumnMeasurer(sheet, bodyMeasure());
-    measureFirst(made, zoom, (typeof window === "undefined" ? 0 : window.innerWidth) + 200);
-    return made;
+  const measurer = useMemo(
+    () => prepared.get(sheet) ?? firstMeasurer(sheet, zoom),
     // zoom only sizes the first measuring
-  }, [sheet]);
+    [sheet],
+  );
   const [shown, setShown] = useState(0);
   // A copy per showing, so the layout sees a new array when widths change.
   const widths = useMemo(() => measurer.widths.slice(), [measurer, shown]);

@@ -1,8 +1,9 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 
 import { errorText } from "../../platform";
 import { workerSource } from "../services/loaders";
 import type { LoadState } from "../services/loaders";
+import { nextTask } from "../services/nextTask";
 import type { DocumentRecord } from "../types";
 import type { SheetRecord } from "./parse/sheetBuilder";
 import { parseSheets } from "./sheetClient";
@@ -10,10 +11,16 @@ import { parseSheets } from "./sheetClient";
 /**
  * The document's sheets, parsed in a worker; again when the path or stamp
  * changes. The worker fetches the bytes, or they are handed to it, and an
- * answer for an older version is dropped with its worker.
+ * answer for an older version is dropped with its worker. `prepare` runs on
+ * the sheets in a task before they are shown.
  */
-export function useSheetDocument(doc: Pick<DocumentRecord, "path" | "modified" | "ext">): LoadState<SheetRecord[]> {
+export function useSheetDocument(
+  doc: Pick<DocumentRecord, "path" | "modified" | "ext">,
+  prepare?: (sheets: SheetRecord[]) => void,
+): LoadState<SheetRecord[]> {
   const [state, setState] = useState<LoadState<SheetRecord[]>>({ state: "loading" });
+  const preparing = useRef(prepare);
+  preparing.current = prepare;
 
   useEffect(() => {
     let live = true;
@@ -24,6 +31,12 @@ export function useSheetDocument(doc: Pick<DocumentRecord, "path" | "modified" |
         const job = parseSheets(source, doc.ext);
         cancel = job.cancel;
         return job.promise;
+      })
+      .then(async (sheets) => {
+        if (!live || !sheets) return null;
+        preparing.current?.(sheets);
+        await nextTask();
+        return sheets;
       })
       .then(
         (sheets) => {
