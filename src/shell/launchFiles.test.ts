@@ -46,9 +46,12 @@ describe("extensionOf", () => {
 describe("takeLaunchFilesEarly", () => {
   it("starts each launch file's viewer and hands the same answer to the main view once", async () => {
     host = hostWith(["/d/report.pdf", "/d/notes.md"]);
-    const started: string[] = [];
-    await takeLaunchFilesEarly(500, (ext) => started.push(ext));
-    expect(started).toEqual(["pdf", "md"]);
+    const started: string[][] = [];
+    await takeLaunchFilesEarly(500, (ext, path) => started.push([ext, path]));
+    expect(started).toEqual([
+      ["pdf", "/d/report.pdf"],
+      ["md", "/d/notes.md"],
+    ]);
 
     expect(await takeOpenedFiles()).toEqual(["/d/report.pdf", "/d/notes.md"]);
     expect(takes(host)).toBe(1);

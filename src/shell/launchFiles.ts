@@ -20,13 +20,13 @@ export function extensionOf(path: string): string {
  */
 export function takeLaunchFilesEarly(
   ms: number,
-  preload: (ext: string) => void = preloadViewer,
+  preload: (ext: string, path: string) => void = preloadViewer,
 ): Promise<void> {
   early = invoke<unknown>("take_opened_files");
   const started = early.then(
     (list) => {
       if (!Array.isArray(list)) return;
-      for (const path of list) if (typeof path === "string") preload(extensionOf(path));
+      for (const path of list) if (typeof path === "string") preload(extensionOf(path), path);
     },
     () => {},
   );

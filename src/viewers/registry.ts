@@ -15,7 +15,9 @@ type ViewerModule = { viewer: { Component: ComponentType<ViewerProps> } };
 
 const modules = import.meta.glob<ViewerModule>("./*/index.{ts,tsx}");
 // A viewer whose engine is slow to start may start it before it is shown.
-const engines = import.meta.glob<{ preload: () => void }>("./*/preload.ts", { eager: true });
+const engines = import.meta.glob<{ preload: (path: string) => void }>("./*/preload.ts", {
+  eager: true,
+});
 
 function folderId(key: string): string {
   return key.split("/")[1] ?? "";
@@ -93,13 +95,13 @@ export function makeViewerLookup<T extends ExtensionClaims>(list: readonly T[]):
 export const viewerFor: Lookup<ViewerRecord> = makeViewerLookup(viewers);
 
 /**
- * Starts loading the viewer that claims `ext` before a document of that kind
- * is shown; the view then finds its module loaded or on the way.
+ * Starts loading the viewer of a document at `path` (extension `ext`) before
+ * the document is shown; the view then finds its module loaded or on the way.
  */
-export function preloadViewer(ext: string): void {
+export function preloadViewer(ext: string, path: string): void {
   const id = viewerFor({ ext, isText: false })?.id;
   if (!id) return;
-  engines[`./${id}/preload.ts`]?.preload();
+  engines[`./${id}/preload.ts`]?.preload(path);
   const key = Object.keys(modules).find((k) => folderId(k) === id);
   if (key) modules[key]!().catch(() => {});
 }

@@ -1,10 +1,17 @@
 // Loading the engine: its worker first, which has the most to load, then
 // the engine module beside it. The registry calls `preload` for a PDF that is
-// about to open, before the viewer itself has loaded.
+// about to open, before the viewer itself has loaded; the document is then
+// opened ahead too, and its view takes it over.
+import { assetUrl } from "../../platform";
+import { normalizePath } from "../services/paths";
 import { enginePort } from "./engineWorker";
-import type { Engine } from "./pdfDocument";
+import type { Engine, PDFDocumentLoadingTask } from "./pdfDocument";
+
+/** How long a document opened ahead waits for its view before it is dropped. */
+const UNCLAIMED_MS = 30_000;
 
 let engine: Promise<Engine> | null = null;
+const ahead = new Map<string, PDFDocumentLoadingTask>();
 
 /** The engine module, loaded once per window on first use. */
 export function loadEngine(): Promise<Engine> {
@@ -21,7 +28,34 @@ export function loadEngine(): Promise<Engine> {
   return engine;
 }
 
-/** Starts the engine loading; a failure shows when a document opens. */
-export function preload(): void {
-  loadEngine().catch(() => {});
+/** Starts the engine loading and, given a path, that document opening. */
+export function preload(path?: string): void {
+  const loading = loadEngine();
+  if (path === undefined) {
+    loading.catch(() => {});
+    return;
+  }
+  const key = normalizePath(path);
+  loading.then(
+    (module) => {
+      if (ahead.has(key)) return;
+      const task = module.openPdf(assetUrl(key));
+      // Its view reports a failure; a task nobody took fails unseen.
+      task.promise.catch(() => {});
+      ahead.set(key, task);
+      setTimeout(() => {
+        if (ahead.get(key) !== task) return;
+        ahead.delete(key);
+        task.destroy().catch(() => {});
+      }, UNCLAIMED_MS);
+    },
+    () => {},
+  );
+}
+
+/** The loading task opened ahead for `path`, handed out once. */
+export function openedAhead(path: string): PDFDocumentLoadingTask | undefined {
+  const task = ahead.get(path);
+  ahead.delete(path);
+  return task;
 }

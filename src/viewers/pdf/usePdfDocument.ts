@@ -5,7 +5,7 @@ import type { DocumentRecord } from "../types";
 import { openFailureText } from "./parse/navigation";
 import type { PageSize } from "./parse/sheetLayout";
 import type { Engine, PDFDocumentLoadingTask, PDFDocumentProxy } from "./pdfDocument";
-import { loadEngine } from "./preload";
+import { loadEngine, openedAhead } from "./preload";
 
 export interface OpenedPdf {
   engine: Engine;
@@ -40,7 +40,7 @@ export function usePdfDocument(doc: Pick<DocumentRecord, "path" | "modified">): 
     (async () => {
       const module = await loadEngine();
       if (!live) return;
-      task = module.openPdf(assetUrl(doc.path));
+      task = openedAhead(doc.path) ?? module.openPdf(assetUrl(doc.path));
       const document = await task.promise;
       const sizes = await Promise.all(
         Array.from({ length: document.numPages }, async (_, i) => {
