@@ -79,12 +79,21 @@ describe("takeLaunchFilesEarly", () => {
     expect(takes(host)).toBe(1);
   });
 
-  it("leaves a failed hand-over to the main view, which reports it", async () => {
+  it("asks again for the main view when the early answer was empty or failed", async () => {
+    // The host fills its list after the page asked.
+    host = hostWith([]);
+    await takeLaunchFilesEarly(500, () => {});
+    host.handle("take_opened_files", () => ["/d/later.pdf"]);
+    expect(await takeOpenedFiles()).toEqual(["/d/later.pdf"]);
+    expect(takes(host)).toBe(2);
+
+    host.uninstall();
     host = installFakeHost();
     host.handle("take_opened_files", () => {
       throw "no state";
     });
     await takeLaunchFilesEarly(500, () => {});
     await expect(takeOpenedFiles()).rejects.toBe("no state");
+    expect(takes(host)).toBe(2);
   });
 });

@@ -37,9 +37,15 @@ export function takeLaunchFilesEarly(
   return Promise.race([started, late]).finally(() => clearTimeout(timer));
 }
 
-/** The early answer the first time, if there was one; the host's otherwise. */
+/**
+ * The early answer the first time, when it named files; the host's otherwise.
+ * The host may fill its list after the page started, so an empty or failed
+ * early answer is asked again, as the main view starts listening.
+ */
 export function takeOpenedFiles(): Promise<unknown> {
-  const answer = early ?? invoke<unknown>("take_opened_files");
+  const answer = early;
   early = null;
-  return answer;
+  const again = () => invoke<unknown>("take_opened_files");
+  if (!answer) return again();
+  return answer.then((list) => (Array.isArray(list) && list.length > 0 ? list : again()), again);
 }
