@@ -69,7 +69,12 @@ test("a 40 MB log shows its first screen, keeps drawing, and shows its last line
   const text = makeLog(lines);
   const path = file("big.log", text);
   const last = text.slice(text.lastIndexOf("\n", text.length - 2) + 1, -1);
-  await open(path, `document.querySelectorAll(".plain .plain-block").length < ${Math.ceil(lines / 500)}`);
+  // loading: the log's last line is not in the page yet
+  await open(
+    path,
+    `(() => { const blocks = document.querySelectorAll(".plain .plain-block");
+      return !blocks.length || !blocks[blocks.length - 1].textContent.endsWith(${JSON.stringify(last + "\n")}); })()`,
+  );
   const first = await waitFor(
     `return document.querySelector("pre.plain > code")?.textContent.slice(0, 40) ?? ""`,
     (t) => t.length > 0,

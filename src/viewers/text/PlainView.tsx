@@ -1,38 +1,72 @@
-import { useMemo, type CSSProperties } from "react";
+import { memo, useMemo, type CSSProperties, type ReactNode } from "react";
 
-import { CHUNK_LINES, pieceLines, splitChunks } from "./parse/chunks";
+import { pieceLines, splitChunks } from "./parse/chunks";
 import { useProgressive } from "./progressive";
 import "./PlainView.css";
 
+/**
+ * Lines and characters per block. The web view lays out a whole block once
+ * it comes near the screen, at about a tenth of a millisecond per line, so
+ * blocks are kept small enough for a frame.
+ */
+const BLOCK_LINES = 100;
+const BLOCK_CHARS = 12_000;
+/**
+ * Blocks per group. Groups out of sight are skipped whole, so putting in
+ * more blocks lays out a few dozen groups rather than thousands of blocks.
+ */
+const GROUP_BLOCKS = 40;
 /** Blocks put in at once, then per task, for a long text. */
-const FIRST_BLOCKS = 2;
-const BLOCKS_PER_TASK = 32;
+const FIRST_BLOCKS = 3;
+const BLOCKS_PER_TASK = 4 * GROUP_BLOCKS;
 
 /**
  * Text shown verbatim, never read as markup. A long text is cut into blocks
- * of whole lines that the web view lays out only when in sight; the code
- * element's text stays the whole text.
+ * of whole lines, in groups, that the web view lays out only when in sight;
+ * the code element's text stays the whole text.
  */
 export function PlainView({ text }: { text: string }) {
-  const pieces = useMemo(() => splitChunks(text), [text]);
+  const pieces = useMemo(() => splitChunks(text, BLOCK_LINES, BLOCK_CHARS), [text]);
+  // Lines of each block, counted once when the block first goes in.
+  const lines = useMemo(() => new Array<number>(pieces.length), [pieces]);
   const shown = useProgressive(pieces, pieces.length, FIRST_BLOCKS, BLOCKS_PER_TASK);
+  const groups: number[] = [];
+  for (let from = 0; from < shown; from += GROUP_BLOCKS) groups.push(from);
   return (
     <pre className="plain">
       <code>
         {pieces.length === 1
           ? text
-          : pieces.slice(0, shown).map((piece, i) => (
-              <span
-                key={i}
-                className="plain-block"
-                style={
-                  { "--block-lines": i < pieces.length - 1 ? CHUNK_LINES : pieceLines(piece) } as CSSProperties
-                }
-              >
-                {piece}
-              </span>
+          : groups.map((from) => (
+              <BlockGroup
+                key={from}
+                pieces={pieces}
+                lines={lines}
+                from={from}
+                to={Math.min(shown, from + GROUP_BLOCKS)}
+              />
             ))}
       </code>
     </pre>
   );
 }
+
+const BlockGroup = memo(function BlockGroup(props: { pieces: string[]; lines: number[]; from: number; to: number }) {
+  const { pieces, lines, from, to } = props;
+  const blocks: ReactNode[] = [];
+  let total = 0;
+  for (let i = from; i < to; i++) {
+    const count = (lines[i] ??= pieceLines(pieces[i]!));
+    total += count;
+    blocks.push(
+      <span key={i} className="plain-block" style={{ "--block-lines": count } as CSSProperties}>
+        {pieces[i]}
+      </span>,
+    );
+  }
+  return (
+    <span className="plain-group" style={{ "--block-lines": total } as CSSProperties}>
+      {blocks}
+    </span>
+  );
+});

@@ -16,6 +16,16 @@ describe("blocks of lines", () => {
     expect(splitChunks(text, size)).toEqual(pieces);
   });
 
+  // [text, lines, characters, pieces]
+  it.each([
+    ["aaaa\nb\nc\ndd\n", 9, 5, ["aaaa\n", "b\nc\ndd\n"]],
+    ["aaaaaaaa\nb\n", 9, 3, ["aaaaaaaa\n", "b\n"]],
+    ["ab\ncd\nef\ngh", 9, 3, ["ab\n", "cd\n", "ef\n", "gh"]],
+    ["a\nb\nc\nd\n", 2, 100, ["a\nb\n", "c\nd\n"]],
+  ])("cuts %j after %i lines or at %i characters, at a line's end", (text, size, chars, pieces) => {
+    expect(splitChunks(text, size, chars)).toEqual(pieces);
+  });
+
   it("gives the text back whole and counts every line once", () => {
     const text = Array.from({ length: 2 * C + 321 }, (_, i) => `line ${i}`).join("\n");
     const pieces = splitChunks(text);

@@ -5,28 +5,24 @@
 export const CHUNK_LINES = 500;
 
 /**
- * The text cut after every `size`-th line feed. Each piece keeps its line
- * feeds; the pieces joined give the text back. An empty text gives one
- * empty piece.
+ * The text cut after every `size`-th line feed, and after the first line
+ * feed that brings a piece to `maxChars` characters or more. Each piece keeps
+ * its line feeds; the pieces joined give the text back. An empty text gives
+ * one empty piece.
  */
-export function splitChunks(text: string, size = CHUNK_LINES): string[] {
+export function splitChunks(text: string, size = CHUNK_LINES, maxChars = Infinity): string[] {
   const pieces: string[] = [];
   let start = 0;
-  let at = -1;
-  for (;;) {
-    let n = 0;
-    while (n < size) {
-      at = text.indexOf("\n", at + 1);
-      if (at === -1) break;
-      n++;
-    }
-    if (at === -1 || at === text.length - 1) {
-      pieces.push(text.slice(start));
-      return pieces;
-    }
+  let lines = 0;
+  const last = text.length - 1;
+  for (let at = text.indexOf("\n"); at !== -1 && at < last; at = text.indexOf("\n", at + 1)) {
+    if (++lines < size && at + 1 - start < maxChars) continue;
     pieces.push(text.slice(start, at + 1));
     start = at + 1;
+    lines = 0;
   }
+  pieces.push(text.slice(start));
+  return pieces;
 }
 
 /** Lines in a piece: its line feeds, plus one for a last line without one. */
