@@ -42,8 +42,10 @@ const CASES = {
     name: "guide.md",
     make: () => makeMarkdownGuide(512 * 1024),
     first: `return !!document.querySelector(".markdown h1")`,
+    // done: every part is in and the last code block is coloured
     done: `const codes = document.querySelectorAll(".markdown pre > code");
-      return codes.length > 0 && !!codes[codes.length - 1].querySelector("span[style]")`,
+      return !!document.querySelector(".markdown > [data-rendered]") && codes.length > 0 &&
+        !!codes[codes.length - 1].querySelector("span[style]")`,
   },
   ipynb: {
     name: "big.ipynb",

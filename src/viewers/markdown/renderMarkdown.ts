@@ -7,7 +7,11 @@ import { hasScheme, resolveHref } from "../services/paths";
 import { isDrivePath } from "./drivePath";
 import type { PartSource } from "./renderedParts";
 import { createSanitizer } from "./sanitizer";
+import { SEGMENT_CHARS, SegmentReader } from "./segments";
+import { quickRules } from "./quickRules";
 import { createSlugger } from "./slugger";
+
+export { SEGMENT_CHARS, segmentMarkdown } from "./segments";
 
 // Both are set for the length of one synchronous renderMarkdown call.
 let slug: (source: string) => string = createSlugger();
@@ -15,6 +19,7 @@ let folder: string | null = null;
 
 const marked = new Marked({
   gfm: true,
+  tokenizer: quickRules,
   renderer: {
     heading({ tokens, depth, text }) {
       const inner = this.parser.parseInline(tokens);
@@ -45,82 +50,29 @@ export const TOO_DEEP = "This document's quotes or lists are nested too deeply t
 
 /** Source characters per part of a long document. */
 export const PART_CHARS = 4_000;
-/** Source characters per piece the Markdown reader reads at once. */
-export const SEGMENT_CHARS = 4_000;
+/** Source characters of the first part, which is shown at once. */
+const FIRST_PART_CHARS = 1_000;
 
-const FENCE = /^ {0,3}(`{3,}|~{3,})/;
-const RAW_HTML = /^ {0,3}<(pre|script|style|textarea)(?:[\s>]|$)/i;
-const COMMENT = /^ {0,3}<!--/;
-// Other HTML blocks that run on across blank lines: the marked text ends them.
-const OTHER_RAW: [RegExp, string][] = [
-  [/^ {0,3}<\?/, "?>"],
-  [/^ {0,3}<![A-Za-z]/, ">"],
-  [/^ {0,3}<!\[CDATA\[/, "]]>"],
-];
-const HEADING = /^#{1,6}(?:[ \t]|$)/;
-const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
-const DEFINITION = /^ {0,3}\[[^\]\n]+\]:/m;
-
-/**
- * Markdown source cut into pieces of at least `size` characters, each cut
- * where a new top-level block must begin whatever came before: at a heading
- * line, or after a blank line at a line that is not indented and starts no
- * list item; never inside a fenced code block or a raw HTML block. The pieces
- * joined give the text back.
- */
-export function segmentMarkdown(text: string, size = SEGMENT_CHARS): string[] {
-  const pieces: string[] = [];
-  let start = 0;
-  let fence: { char: string; length: number } | null = null;
-  let rawEnd: string | null = null;
-  let blank = false;
-  for (let at = 0; at < text.length; ) {
-    const lf = text.indexOf("\n", at);
-    const end = lf === -1 ? text.length : lf + 1;
-    const line = text.slice(at, end).replace(/\r?\n$/, "");
-    if (!fence && !rawEnd && at - start >= size) {
-      const opensBlock = /^\S/.test(line) && !LIST_ITEM.test(line);
-      if (HEADING.test(line) || (blank && opensBlock)) {
-        pieces.push(text.slice(start, at));
-        start = at;
-      }
-    }
-    if (fence) {
-      const close = FENCE.exec(line);
-      if (close && close[1]![0] === fence.char && close[1]!.length >= fence.length && line.trim() === close[1]) {
-        fence = null;
-      }
-    } else if (rawEnd) {
-      if (line.toLowerCase().includes(rawEnd)) rawEnd = null;
-    } else {
-      const open = FENCE.exec(line);
-      const raw = RAW_HTML.exec(line);
-      if (open) fence = { char: open[1]![0]!, length: open[1]!.length };
-      else if (raw) rawEnd = `</${raw[1]!.toLowerCase()}>`;
-      else if (COMMENT.test(line)) rawEnd = "-->";
-      else rawEnd = OTHER_RAW.find(([start]) => start.test(line))?.[1] ?? null;
-      if (rawEnd && line.toLowerCase().includes(rawEnd, line.indexOf("<") + 2)) rawEnd = null;
-    }
-    blank = line.trim() === "";
-    at = end;
-  }
-  pieces.push(text.slice(start));
-  return pieces;
-}
+const partLimit = (index: number) => (index === 0 ? FIRST_PART_CHARS : PART_CHARS);
+/** Pieces that may hold link definitions: "]:" ends every label. */
+const DEFINITION_END = "]:";
 
 /**
  * A document rendered a part at a time: each `next` reads the following
- * pieces of about 4,000 source characters and renders and sanitises them.
+ * pieces of about 4,000 source characters (1,000 for the first part, shown
+ * at once) and renders and sanitises them.
  * The reader reads a piece at a time (reading a long text at once slows
- * down with its length in this web view); link definitions count for the
- * whole document and heading identifiers across parts, so the parts joined
- * equal the rendering of the whole text at once.
+ * down with its length in this web view), and the source is cut into pieces
+ * only as far as the parts need. Link definitions count for the whole
+ * document and heading identifiers across parts, so the parts joined equal
+ * the rendering of the whole text at once.
  */
 export class MarkdownParts implements PartSource {
-  private readonly segments: string[];
+  private readonly reader: SegmentReader;
+  /** The pieces cut so far; `at` is the next one to render. */
+  private readonly segments: string[] = [];
   private readonly links: Links = Object.create(null);
   private readonly slug = createSlugger();
-  private readonly partCount: number;
   private at = 0;
   private index = 0;
 
@@ -129,27 +81,31 @@ export class MarkdownParts implements PartSource {
     private readonly dir: string | null,
     segmentChars = SEGMENT_CHARS,
   ) {
-    this.segments = segmentMarkdown(text, segmentChars);
-    if (this.segments.length > 1 && DEFINITION.test(text)) {
-      for (const segment of this.segments) this.lex(segment);
+    this.reader = new SegmentReader(text, segmentChars);
+    // A definition anywhere serves links in every part, so the pieces that
+    // may hold one are read first.
+    if (text.length > segmentChars && text.includes(DEFINITION_END)) {
+      this.readAll();
+      for (const segment of this.segments) if (segment.includes(DEFINITION_END)) this.lex(segment);
     }
+  }
+
+  /** How many parts the document makes (cuts the whole source). */
+  get count(): number {
+    this.readAll();
     let parts = 0;
     for (let i = 0, size = 0; i < this.segments.length; i++) {
       size += this.segments[i]!.length;
-      if (size >= PART_CHARS || i === this.segments.length - 1) {
+      if (size >= partLimit(parts) || i === this.segments.length - 1) {
         parts++;
         size = 0;
       }
     }
-    this.partCount = Math.max(1, parts);
-  }
-
-  get count(): number {
-    return this.partCount;
+    return Math.max(1, parts);
   }
 
   get done(): boolean {
-    return this.index > 0 && this.at >= this.segments.length;
+    return this.index > 0 && !this.peek();
   }
 
   /** About one 1.6em line of body text per 80 source characters. */
@@ -160,12 +116,13 @@ export class MarkdownParts implements PartSource {
   /** The next part's sanitised markup. */
   next(): string {
     const tokens: Token[] = [];
+    const limit = partLimit(this.index);
     let size = 0;
     this.index++;
     slug = this.slug;
     folder = this.dir;
     try {
-      while (this.at < this.segments.length && size < PART_CHARS) {
+      while (size < limit && this.peek()) {
         const segment = this.segments[this.at++]!;
         size += segment.length;
         tokens.push(...this.lex(segment));
@@ -178,6 +135,19 @@ export class MarkdownParts implements PartSource {
     } finally {
       folder = null;
     }
+  }
+
+  /** Whether a piece is left to render, cutting the next one if needed. */
+  private peek(): boolean {
+    if (this.at < this.segments.length) return true;
+    const piece = this.reader.next();
+    if (piece === null) return false;
+    this.segments.push(piece);
+    return true;
+  }
+
+  private readAll(): void {
+    for (let piece = this.reader.next(); piece !== null; piece = this.reader.next()) this.segments.push(piece);
   }
 
   /** Reads one piece; its link definitions join the document's, the first of a name winning. */

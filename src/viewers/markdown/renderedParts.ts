@@ -3,11 +3,11 @@
 import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 
 import { colourCodeBlocks, type Scheme } from "../../highlight";
-import { nextFrame } from "../text/progressive";
+import { nextTask } from "../services/nextTask";
 
 /** A document that renders in parts. */
 export interface PartSource {
-  readonly count: number;
+  /** Whether every part was given. */
   readonly done: boolean;
   /** The next part's sanitised markup. */
   next(): string;
@@ -15,13 +15,18 @@ export interface PartSource {
   estimate(i: number): string;
 }
 
+/** Time a task spends putting parts in, after its first part. */
+const TASK_BUDGET_MS = 12;
+
 /**
  * Renders the parts of `makeParts()` into `ref`: the first at once, the
- * others one per frame, each in a block of class `rendered-part` that the
- * web view lays out only when in sight (a document of one part goes in
- * directly). Colours each part's code blocks as it goes in, everything again
- * when the scheme changes, and calls `onDone` once every part is in. Starts
- * again when `makeParts` changes. Answers whether every part is in.
+ * others in the following tasks, as many as fit in a few milliseconds of
+ * each, so the window draws between them. Each part goes into a block of
+ * class `rendered-part` that the web view lays out only when in sight (a
+ * document of one part goes in directly). Colours each part's code blocks
+ * as it goes in, everything again when the scheme changes, and calls
+ * `onDone` once every part is in. Starts again when `makeParts` changes.
+ * Answers whether every part is in.
  */
 export function useRenderedParts(
   ref: RefObject<HTMLElement | null>,
@@ -47,7 +52,7 @@ export function useRenderedParts(
     const putNext = () => {
       const html = parts.next();
       let target: HTMLElement = container;
-      if (parts.count === 1) {
+      if (index === 0 && parts.done) {
         container.innerHTML = html;
       } else {
         target = document.createElement("div");
@@ -68,8 +73,11 @@ export function useRenderedParts(
     else
       void (async () => {
         while (live() && !parts.done) {
-          await nextFrame();
-          if (live()) putNext();
+          await nextTask();
+          const start = performance.now();
+          do {
+            if (live()) putNext();
+          } while (live() && !parts.done && performance.now() - start < TASK_BUDGET_MS);
         }
         if (live()) finish();
       })();

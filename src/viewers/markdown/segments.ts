@@ -1,0 +1,104 @@
+// Cutting Markdown source into pieces that read the same apart as together.
+
+/** Source characters per piece the Markdown reader reads at once. */
+export const SEGMENT_CHARS = 1_000;
+
+const FENCE = /^ {0,3}(`{3,}|~{3,})/;
+const RAW_HTML = /^ {0,3}<(pre|script|style|textarea)(?:[\s>]|$)/i;
+const COMMENT = /^ {0,3}<!--/;
+// Other HTML blocks that run on across blank lines: the marked text ends them.
+const OTHER_RAW: [RegExp, string][] = [
+  [/^ {0,3}<\?/, "?>"],
+  [/^ {0,3}<![A-Za-z]/, ">"],
+  [/^ {0,3}<!\[CDATA\[/, "]]>"],
+];
+const HEADING = /^#{1,6}(?:[ \t]|$)/;
+const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
+
+/**
+ * Reads Markdown source a piece at a time, each piece at least `size`
+ * characters, each cut where a new top-level block must begin whatever came
+ * before: at a heading line, or after a blank line at a line that is not
+ * indented and starts no list item; never inside a fenced code block or a
+ * raw HTML block. The pieces joined give the text back; an empty text gives
+ * one empty piece.
+ */
+export class SegmentReader {
+  private start = 0;
+  private at = 0;
+  private fence: { char: string; length: number } | null = null;
+  private rawEnd: string | null = null;
+  private blank = false;
+  private finished = false;
+
+  constructor(
+    private readonly text: string,
+    private readonly size = SEGMENT_CHARS,
+  ) {}
+
+  /** Whether every piece was read. */
+  get done(): boolean {
+    return this.finished;
+  }
+
+  /** The next piece, or null after the last. */
+  next(): string | null {
+    if (this.finished) return null;
+    const text = this.text;
+    while (this.at < text.length) {
+      const at = this.at;
+      const lf = text.indexOf("\n", at);
+      const end = lf === -1 ? text.length : lf + 1;
+      const line = text.slice(at, end).replace(/\r?\n$/, "");
+      const cut = !this.fence && !this.rawEnd && at - this.start >= this.size && opensTopBlock(line, this.blank);
+      this.follow(line);
+      this.blank = line.trim() === "";
+      this.at = end;
+      if (cut) {
+        const piece = text.slice(this.start, at);
+        this.start = at;
+        return piece;
+      }
+    }
+    this.finished = true;
+    return text.slice(this.start);
+  }
+
+  /** Notes where fenced code and raw HTML blocks open and close. */
+  private follow(line: string): void {
+    if (this.fence) {
+      const close = FENCE.exec(line);
+      const fence = this.fence;
+      if (close && close[1]![0] === fence.char && close[1]!.length >= fence.length && line.trim() === close[1]) {
+        this.fence = null;
+      }
+    } else if (this.rawEnd) {
+      if (line.toLowerCase().includes(this.rawEnd)) this.rawEnd = null;
+    } else {
+      const open = FENCE.exec(line);
+      const raw = RAW_HTML.exec(line);
+      let rawEnd: string | null;
+      if (open) {
+        this.fence = { char: open[1]![0]!, length: open[1]!.length };
+        rawEnd = null;
+      } else if (raw) rawEnd = `</${raw[1]!.toLowerCase()}>`;
+      else if (COMMENT.test(line)) rawEnd = "-->";
+      else rawEnd = OTHER_RAW.find(([start]) => start.test(line))?.[1] ?? null;
+      if (rawEnd && line.toLowerCase().includes(rawEnd, line.indexOf("<") + 2)) rawEnd = null;
+      this.rawEnd = rawEnd;
+    }
+  }
+}
+
+/** A line that begins a new top-level block whatever came before it. */
+function opensTopBlock(line: string, afterBlank: boolean): boolean {
+  return HEADING.test(line) || (afterBlank && /^\S/.test(line) && !LIST_ITEM.test(line));
+}
+
+/** Every piece of the text (see SegmentReader). */
+export function segmentMarkdown(text: string, size = SEGMENT_CHARS): string[] {
+  const reader = new SegmentReader(text, size);
+  const pieces: string[] = [];
+  for (let piece = reader.next(); piece !== null; piece = reader.next()) pieces.push(piece);
+  return pieces;
+}
