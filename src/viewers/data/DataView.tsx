@@ -7,11 +7,10 @@ import { useStatistics } from "../services/contexts";
 import { countLabel } from "../services/countLabel";
 import { workerSource } from "../services/loaders";
 import type { LoadState } from "../services/loaders";
-import { nextTask } from "../services/nextTask";
 import { useViewState } from "../services/viewState";
 import type { DocumentRecord, ViewerProps } from "../types";
 import { SheetGrid } from "../sheet/SheetGrid";
-import { prepareColumnWidths } from "../sheet/useColumnWidths";
+import { afterFrame, prepareColumnWidths } from "../sheet/useColumnWidths";
 import type { SheetRecord } from "../sheet/parse/sheetBuilder";
 import { DataFile, FileUnread } from "./dataClient";
 import { ROW_LIMIT } from "./parse/dataFile";
@@ -107,7 +106,7 @@ function Tables({ doc, zoom, file }: Pick<ViewerProps, "doc" | "zoom"> & { file:
         if (!live) return;
         // The first screen's widths are measured before the grid first draws.
         prepareColumnWidths(sheet, zoomNow.current);
-        await nextTask();
+        await afterFrame();
         if (live) setTable({ state: "ready", value: sheet });
       },
       (e: unknown) => live && setTable({ state: "error", message: `This table could not be read. ${errorText(e)}` }),

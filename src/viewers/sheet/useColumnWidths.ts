@@ -84,6 +84,13 @@ export function prepareColumnWidths(sheet: SheetRecord, zoom: number): void {
   if (!prepared.has(sheet)) prepared.set(sheet, firstMeasurer(sheet, zoom));
 }
 
+/**
+ * Resolves once the window has drawn a frame since (or after a short wait
+ * where it draws none), so work before and after it fall in different frames.
+ */
+export const afterFrame = (): Promise<void> =>
+  Promise.race([nextFrame(), new Promise<void>((resolve) => setTimeout(resolve, 50))]);
+
 export interface ColumnWidths {
   /** Widths at zoom 1; a column not measured yet has the narrowest width. */
   widths: readonly number[];

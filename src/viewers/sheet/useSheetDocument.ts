@@ -3,16 +3,16 @@ import { useEffect, useRef, useState } from "react";
 import { errorText } from "../../platform";
 import { workerSource } from "../services/loaders";
 import type { LoadState } from "../services/loaders";
-import { nextTask } from "../services/nextTask";
 import type { DocumentRecord } from "../types";
 import type { SheetRecord } from "./parse/sheetBuilder";
 import { parseSheets } from "./sheetClient";
+import { afterFrame } from "./useColumnWidths";
 
 /**
  * The document's sheets, parsed in a worker; again when the path or stamp
  * changes. The worker fetches the bytes, or they are handed to it, and an
  * answer for an older version is dropped with its worker. `prepare` runs on
- * the sheets in a task before they are shown.
+ * the sheets a frame before they are shown.
  */
 export function useSheetDocument(
   doc: Pick<DocumentRecord, "path" | "modified" | "ext">,
@@ -35,7 +35,7 @@ export function useSheetDocument(
       .then(async (sheets) => {
         if (!live || !sheets) return null;
         preparing.current?.(sheets);
-        await nextTask();
+        await afterFrame();
         return sheets;
       })
       .then(
