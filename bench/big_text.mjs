@@ -34,7 +34,8 @@ const CASES = {
     done: `const count = /([\\d,.\\s]+) lines?/.exec(document.querySelector(".statusbar-info")?.textContent ?? "");
       const view = document.querySelector(".code-view");
       if (view?.dataset.colours === "done") view.lastElementChild.scrollIntoView({ block: "end" });
-      const last = document.querySelector(".code-view .code-block:last-child .code-line:last-child");
+      const ends = document.querySelectorAll(".code-view .code-block:last-child .code-line");
+      const last = ends[ends.length - 1];
       return !!count && !!last && last.dataset.n === count[1].replace(/\\D/g, "") &&
         !!last.querySelector(".code-src span[style]")`,
   },

@@ -92,6 +92,14 @@ export async function colourLines(
   return done ? html : null;
 }
 
+/**
+ * Starts loading the engine, grammar and theme for a language in the
+ * colouring worker, so colouring can start as soon as the text is there.
+ */
+export function prepareColours(language: string, scheme: Scheme): void {
+  colourWorker()?.postMessage({ id: ++lastId, kind: "prepare", language, scheme } satisfies ColourRequest);
+}
+
 /** Colours one code block; lines joined by line feeds, or null. */
 export function colourBlock(text: string, language: string, scheme: Scheme): Promise<string | null> {
   if (!colourWorker()) return here.colourBlockHere(text, language, scheme);

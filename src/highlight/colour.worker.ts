@@ -4,6 +4,7 @@
 
 import { colourBlockHere, colourLineBatches } from "./colourCore";
 import type { ColourReply, ColourRequest } from "./colourProtocol";
+import { loadFor } from "./engine";
 
 const cancelled = new Set<number>();
 const post = (reply: ColourReply) => self.postMessage(reply);
@@ -12,6 +13,11 @@ self.onmessage = async (event: MessageEvent<ColourRequest>) => {
   const request = event.data;
   if (request.kind === "cancel") {
     cancelled.add(request.id);
+    return;
+  }
+  if (request.kind === "prepare") {
+    // Failures show when the colouring itself asks.
+    loadFor(request.language, request.scheme).catch(() => {});
     return;
   }
   const { id } = request;

@@ -12,7 +12,24 @@ export const MAX_LINE_LENGTH = 5000;
 /** Texts longer than this are not coloured by the code viewer. */
 export const MAX_COLOUR_LENGTH = 1_048_576;
 
-const yieldToEventLoop = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+/**
+ * Resolves in a new task, so a cancel can arrive between batches; a
+ * message channel, as timers wait at least 4 ms once they nest.
+ */
+function yieldToEventLoop(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof MessageChannel === "undefined") {
+      setTimeout(resolve, 0);
+      return;
+    }
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
 
 /**
  * Numbered markup of the lines [start, end) of a file, coloured; tokens of

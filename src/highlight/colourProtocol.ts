@@ -5,6 +5,7 @@ import type { Scheme } from "./grammars";
 export type ColourRequest =
   | { id: number; kind: "lines"; lines: readonly string[]; language: string; scheme: Scheme }
   | { id: number; kind: "block"; text: string; language: string; scheme: Scheme }
+  | { id: number; kind: "prepare"; language: string; scheme: Scheme }
   | { id: number; kind: "cancel" };
 
 export type ColourReply =

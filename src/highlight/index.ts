@@ -1,4 +1,11 @@
-export { BATCH_LINES, colourBlock, colourLineBatches, colourLines, MAX_COLOUR_LENGTH } from "./colour";
+export {
+  BATCH_LINES,
+  colourBlock,
+  colourLineBatches,
+  colourLines,
+  MAX_COLOUR_LENGTH,
+  prepareColours,
+} from "./colour";
 export { colourCodeBlocks, useCodeBlockColouring } from "./codeBlocks";
 export type { Scheme } from "./grammars";
 export { languageForExtension, languageForFence } from "./languages";

@@ -1,8 +1,8 @@
 import { WrapText } from "lucide-react";
-import { useMemo } from "react";
+import { useEffect, useMemo } from "react";
 
 import { IconButton } from "../../components";
-import { languageForExtension } from "../../highlight";
+import { languageForExtension, prepareColours, useScheme } from "../../highlight";
 import { countLabel } from "../services/countLabel";
 import { useStatistics } from "../services/contexts";
 import { useTextLoader } from "../services/loaders";
@@ -22,6 +22,12 @@ type JsonView = "tree" | "text";
 
 export function CodeView({ doc }: ViewerProps) {
   const load = useTextLoader(doc);
+  // The grammar loads while the text does.
+  const language = languageForExtension(doc.ext);
+  const scheme = useScheme();
+  useEffect(() => {
+    if (language) prepareColours(language, scheme);
+  }, [language, scheme]);
   const counts = useTextCounts(load.state === "ready" ? load.value : null);
   useStatistics(doc, counts ? [countLabel(counts.lines, "line")] : []);
   return <LoadStateView state={load} render={(text) => <CodeDocument doc={doc} text={text} />} />;
