@@ -40,8 +40,14 @@ export function preload(path?: string): void {
     (module) => {
       if (ahead.has(key)) return;
       const task = module.openPdf(assetUrl(key));
-      // Its view reports a failure; a task nobody took fails unseen.
-      task.promise.catch(() => {});
+      // The view first asks every page for its size: those answers come
+      // ahead too. Its view reports a failure; a task nobody took fails unseen.
+      task.promise.then(
+        (document) => {
+          for (let i = 1; i <= document.numPages; i++) document.getPage(i).catch(() => {});
+        },
+        () => {},
+      );
       ahead.set(key, task);
       setTimeout(() => {
         if (ahead.get(key) !== task) return;
