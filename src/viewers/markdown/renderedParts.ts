@@ -4,6 +4,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "re
 
 import { colourCodeBlocks, type Scheme } from "../../highlight";
 import { nextTask } from "../services/nextTask";
+import { nextFrame } from "../text/progressive";
 
 /** A document that renders in parts. */
 export interface PartSource {
@@ -15,13 +16,13 @@ export interface PartSource {
   estimate(i: number): string;
 }
 
-/** Time a task spends putting parts in, after its first part. */
-const TASK_BUDGET_MS = 12;
+/** Time spent putting parts in between two frames, after the first part. */
+const FRAME_BUDGET_MS = 40;
 
 /**
  * Renders the parts of `makeParts()` into `ref`: the first at once, the
- * others in the following tasks, as many as fit in a few milliseconds of
- * each, so the window draws between them. Each part goes into a block of
+ * others by task after each drawn frame, as many as fit in a few dozen
+ * milliseconds, so the window keeps drawing. Each part goes into a block of
  * class `rendered-part` that the web view lays out only when in sight (a
  * document of one part goes in directly). Colours each part's code blocks
  * as it goes in, everything again when the scheme changes, and calls
@@ -73,11 +74,13 @@ export function useRenderedParts(
     else
       void (async () => {
         while (live() && !parts.done) {
-          await nextTask();
+          // after a drawn frame, parts go in by task until the budget is spent
+          await nextFrame();
           const start = performance.now();
           do {
+            await nextTask();
             if (live()) putNext();
-          } while (live() && !parts.done && performance.now() - start < TASK_BUDGET_MS);
+          } while (live() && !parts.done && performance.now() - start < FRAME_BUDGET_MS);
         }
         if (live()) finish();
       })();

@@ -1,7 +1,7 @@
 import { memo, useMemo, type CSSProperties, type ReactNode } from "react";
 
 import { pieceLines, splitChunks } from "./parse/chunks";
-import { useProgressive } from "./progressive";
+import { useProgressiveFrames } from "./progressive";
 import "./PlainView.css";
 
 /**
@@ -16,9 +16,13 @@ const BLOCK_CHARS = 12_000;
  * more blocks lays out a few dozen groups rather than thousands of blocks.
  */
 const GROUP_BLOCKS = 40;
-/** Blocks put in at once, then per task, for a long text. */
+/**
+ * Blocks put in at once, then per frame, for a long text. The web view
+ * spends about a tenth of a microsecond per character on text it is given,
+ * even out of sight, in the frame that follows.
+ */
 const FIRST_BLOCKS = 3;
-const BLOCKS_PER_TASK = 4 * GROUP_BLOCKS;
+const BLOCKS_PER_FRAME = GROUP_BLOCKS;
 
 /**
  * Text shown verbatim, never read as markup. A long text is cut into blocks
@@ -29,7 +33,7 @@ export function PlainView({ text }: { text: string }) {
   const pieces = useMemo(() => splitChunks(text, BLOCK_LINES, BLOCK_CHARS), [text]);
   // Lines of each block, counted once when the block first goes in.
   const lines = useMemo(() => new Array<number>(pieces.length), [pieces]);
-  const shown = useProgressive(pieces, pieces.length, FIRST_BLOCKS, BLOCKS_PER_TASK);
+  const shown = useProgressiveFrames(pieces, pieces.length, FIRST_BLOCKS, BLOCKS_PER_FRAME);
   const groups: number[] = [];
   for (let from = 0; from < shown; from += GROUP_BLOCKS) groups.push(from);
   return (

@@ -32,3 +32,27 @@ export function nextFrame(): Promise<void> {
   if (typeof requestAnimationFrame === "undefined") return nextTask();
   return new Promise((resolve) => requestAnimationFrame(() => resolve()));
 }
+
+/**
+ * As useProgressive, but `step` more in each animation frame: for items
+ * whose cost falls in the frame that draws them, so one frame pays for one
+ * step.
+ */
+export function useProgressiveFrames(key: unknown, total: number, first: number, step: number): number {
+  const [shown, setShown] = useState({ key, n: Math.min(total, first) });
+  const current = shown.key === key ? shown.n : Math.min(total, first);
+  if (shown.key !== key) setShown({ key, n: current });
+
+  useEffect(() => {
+    if (current >= total) return;
+    let live = true;
+    void nextFrame().then(() => {
+      if (live) setShown({ key, n: Math.min(total, current + step) });
+    });
+    return () => {
+      live = false;
+    };
+  }, [key, current, total, step]);
+
+  return current;
+}
