@@ -199,3 +199,33 @@ test("deep in a long file, line numbers stay at the left edge when the code scro
   assert.ok(seen.near >= 1 && seen.near < seen.blocks / 2, `${seen.near} of ${seen.blocks} blocks keep their numbers in place`);
   if (shots) await app.screenshot(join(shots, "code-wide.png"));
 });
+
+test("every line sits beside its number, and copying keeps the empty lines", async () => {
+  const lines = Array.from({ length: 700 }, (_, i) => (i % 7 === 6 ? "" : `x_${i + 1} = ${i + 1}  # line ${i + 1}`));
+  const path = file("blank_lines.py", lines.join("\n") + "\n");
+  await app.openDocument(path);
+  const seen = await waitFor(
+    `const block = [...document.querySelectorAll(".code-view .code-block")].find((b) =>
+       b.querySelector('.code-line[data-n="1"] span[style*="color"]') && b.querySelectorAll(".code-line").length === 500);
+     if (!block) return null;
+     // the numbers are the block's ::before; a column of the same text shows where they fall
+     const column = document.createElement("div");
+     column.style.whiteSpace = "pre";
+     column.textContent = block.dataset.numbers;
+     block.closest(".code-view").append(column);
+     const numbers = column.getBoundingClientRect().height;
+     column.remove();
+     const code = block.querySelector(".code-lines");
+     const range = document.createRange();
+     range.selectNodeContents(code);
+     getSelection().removeAllRanges();
+     getSelection().addRange(range);
+     const copied = getSelection().toString();
+     getSelection().removeAllRanges();
+     return { numbers, lines: code.getBoundingClientRect().height, copied };`,
+    Boolean,
+    "the first block's coloured lines",
+  );
+  assert.ok(Math.abs(seen.lines - seen.numbers) < 1, `lines ${seen.lines} px high, their numbers ${seen.numbers} px`);
+  assert.equal(seen.copied.replace(/\n$/, ""), lines.slice(0, 500).join("\n"));
+});

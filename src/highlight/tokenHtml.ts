@@ -56,11 +56,12 @@ const LINE_START = '<div class="code-line"';
 
 /**
  * One numbered line of a code view; `n` is 1-based. An `uncoloured` line in
- * a coloured block keeps the view's own text colour.
+ * a coloured block keeps the view's own text colour. An empty line holds a
+ * line break, so that copying keeps it.
  */
 export function lineHtml(n: number, inner: string, uncoloured = false): string {
   const start = uncoloured ? '<div class="code-line uncoloured"' : LINE_START;
-  return `${start} data-n="${n}"><span class="code-src">${inner}</span></div>`;
+  return `${start} data-n="${n}"><span class="code-src">${inner || "<br>"}</span></div>`;
 }
 
 /** The numbers of `count` lines from line `first` (1-based), one per line. */
