@@ -21,6 +21,7 @@ import * as XLSX from "xlsx";
 import { startReturningApp } from "./lib/returning_app.mjs";
 import { programMemory } from "../e2e/lib/big_documents.mjs";
 import { chosenCases } from "./lib/cases.mjs";
+import { DURING } from "./lib/open_probe.mjs";
 
 const folder = mkdtempSync(join(tmpdir(), "quillfern-bench-sheets-"));
 const MB = 1024 * 1024;
@@ -172,13 +173,7 @@ const [path, pattern, done] = arguments;
 for (const old of document.querySelectorAll(".sheet-scroll")) old.dataset.old = "1";
 let last = performance.now(), maxGap = 0, over100 = 0, running = true;
 const gaps = [];
-const short = (name) => name.replace(/^.*\\//, "").replace(/\\?.*$/, "");
-// Scripts and marks that ended within a gap (or just before it).
-const during = (from, to) =>
-  performance.getEntries()
-    .filter((e) => e.entryType !== "paint" && e.entryType !== "navigation")
-    .filter((e) => e.startTime + e.duration >= from - 20 && e.startTime <= to)
-    .map((e) => short(e.name) + (e.duration >= 1 ? " " + Math.round(e.duration) + " ms" : ""));
+${DURING}
 const tick = () => {
   const now = performance.now();
   if (now - last > 100) {

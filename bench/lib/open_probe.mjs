@@ -6,6 +6,16 @@
 
 import { setTimeout as sleep } from "node:timers/promises";
 
+/** Page code: `during(from, to)` lists the scripts, style sheets and marks that ended within a gap (or just before it). */
+export const DURING = `
+const short = (name) => name.replace(/^.*\\//, "").replace(/\\?.*$/, "");
+const during = (from, to) =>
+  performance.getEntries()
+    .filter((e) => e.entryType !== "paint" && e.entryType !== "navigation")
+    .filter((e) => e.startTime + e.duration >= from - 20 && e.startTime <= to)
+    .map((e) => short(e.name) + (e.duration >= 1 ? " " + Math.round(e.duration) + " ms" : ""));
+`;
+
 /**
  * A script for `app.execute(script, [path])`. `first` and `done` are function
  * bodies that answer whether the view got that far (`done` defaults to
@@ -19,13 +29,7 @@ const start = performance.now();
 let last = start, gap = 0, firstAt = -1, doneAt = -1;
 const gaps = [];
 window.__bench = null;
-const short = (name) => name.replace(/^.*\\//, "").replace(/\\?.*$/, "");
-// Scripts, style sheets and marks that ended within the gap (or just before it).
-const during = (from, to) =>
-  performance.getEntries()
-    .filter((e) => e.entryType !== "paint" && e.entryType !== "navigation")
-    .filter((e) => e.startTime + e.duration >= from - 20 && e.startTime <= to)
-    .map((e) => short(e.name) + (e.duration >= 1 ? " " + Math.round(e.duration) + " ms" : ""));
+${DURING}
 const report = (extra) => ({
   firstAt, doneAt, gap, ...extra,
   gaps: gaps.map((g) => ({ ...g, during: during(g.from + start, g.from + start + g.ms) })),

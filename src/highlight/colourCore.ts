@@ -4,6 +4,7 @@
 import type { GrammarState } from "shiki/core";
 
 import { loadFor, THEME_NAMES, type Scheme } from "./engine";
+import { nextTask } from "../viewers/services/nextTask";
 import { lineHtml, tokensHtml } from "./tokenHtml";
 
 export const BATCH_LINES = 500;
@@ -11,25 +12,6 @@ export const BATCH_LINES = 500;
 export const MAX_LINE_LENGTH = 5000;
 /** Texts longer than this are not coloured by the code viewer. */
 export const MAX_COLOUR_LENGTH = 1_048_576;
-
-/**
- * Resolves in a new task, so a cancel can arrive between batches; a
- * message channel, as timers wait at least 4 ms once they nest.
- */
-function yieldToEventLoop(): Promise<void> {
-  return new Promise((resolve) => {
-    if (typeof MessageChannel === "undefined") {
-      setTimeout(resolve, 0);
-      return;
-    }
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
-}
 
 /**
  * Numbered markup of the lines [start, end) of a file, coloured; tokens of
@@ -70,7 +52,8 @@ export async function colourLineBatches(
     });
     onBatch(start, start + batch.length, html, fg);
     if (start + BATCH_LINES < lines.length) {
-      await yieldToEventLoop();
+      // a new task, so a cancel can arrive between batches
+      await nextTask();
       if (cancelled()) return false;
     }
   }

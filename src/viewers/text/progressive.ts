@@ -9,22 +9,7 @@ import { nextTask } from "../services/nextTask";
  * each following task until all show. Starts again when `key` changes.
  */
 export function useProgressive(key: unknown, total: number, first: number, step: number): number {
-  const [shown, setShown] = useState({ key, n: Math.min(total, first) });
-  const current = shown.key === key ? shown.n : Math.min(total, first);
-  if (shown.key !== key) setShown({ key, n: current });
-
-  useEffect(() => {
-    if (current >= total) return;
-    let live = true;
-    void nextTask().then(() => {
-      if (live) setShown({ key, n: Math.min(total, current + step) });
-    });
-    return () => {
-      live = false;
-    };
-  }, [key, current, total, step]);
-
-  return current;
+  return useStepped(key, total, first, step, nextTask);
 }
 
 /** Resolves at the next animation frame (in a task where there are none). */
@@ -39,6 +24,16 @@ export function nextFrame(): Promise<void> {
  * step.
  */
 export function useProgressiveFrames(key: unknown, total: number, first: number, step: number): number {
+  return useStepped(key, total, first, step, nextFrame);
+}
+
+function useStepped(
+  key: unknown,
+  total: number,
+  first: number,
+  step: number,
+  wait: () => Promise<void>,
+): number {
   const [shown, setShown] = useState({ key, n: Math.min(total, first) });
   const current = shown.key === key ? shown.n : Math.min(total, first);
   if (shown.key !== key) setShown({ key, n: current });
@@ -46,13 +41,13 @@ export function useProgressiveFrames(key: unknown, total: number, first: number,
   useEffect(() => {
     if (current >= total) return;
     let live = true;
-    void nextFrame().then(() => {
+    void wait().then(() => {
       if (live) setShown({ key, n: Math.min(total, current + step) });
     });
     return () => {
       live = false;
     };
-  }, [key, current, total, step]);
+  }, [key, current, total, step, wait]);
 
   return current;
 }
