@@ -107,7 +107,9 @@ test("a restart restores the saved session", async () => {
   // A reading position survives showing another document in the pane.
   const opened = await app.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [long] });
   assert.equal(opened.ok, true);
-  await waitFor(app, PANES, (p) => p[0]?.text.includes("line 400"), "long document shown");
+  // Blocks out of sight are not in the page's innerText: its whole text is.
+  const LONG_SHOWN = `return document.querySelector(".pane .page")?.textContent.includes("line 400") ?? false`;
+  await waitFor(app, LONG_SHOWN, Boolean, "long document shown");
   const PAGE = `return document.querySelector(".pane .page").scrollTop`;
   await app.execute(`const page = document.querySelector(".pane .page"); page.scrollTop = 1500; page.dispatchEvent(new Event("scroll"));`);
   const row = (name) => `[...document.querySelectorAll(".sidebar .doc-row .row")].find((r) => r.textContent.includes(${JSON.stringify(name)})).click()`;
@@ -115,6 +117,6 @@ test("a restart restores the saved session", async () => {
   await waitFor(app, PANES, (p) => p[0]?.text.includes("third version"), "back to notes");
   assert.equal(await app.execute(PAGE), 0);
   await app.execute(row("long.log"));
-  await waitFor(app, PANES, (p) => p[0]?.text.includes("line 400"), "long document again");
+  await waitFor(app, LONG_SHOWN, Boolean, "long document again");
   await waitFor(app, PAGE, (top) => top === 1500, "reading position restored", 3000);
 });
