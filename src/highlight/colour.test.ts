@@ -12,7 +12,7 @@ import {
   languageForExtension,
   languageForFence,
 } from "./languages";
-import { lineHtml, lineNumbers, splitLinesHtml, tokensHtml, tokenStyle } from "./tokenHtml";
+import { lineHtml, lineNumbers, tokensHtml, tokenStyle } from "./tokenHtml";
 
 describe("language tables", () => {
   it("maps exactly the code viewer's extensions to 64 of the 66 languages", () => {
@@ -118,18 +118,6 @@ describe("token markup", () => {
     [501, 2, "501\n502"],
   ])("numbers %i and on, %i lines", (first, count, numbers) => {
     expect(lineNumbers(first, count)).toBe(numbers);
-  });
-
-  // three lines, one holding text that looks like a line's markup
-  const three = [lineHtml(1, "a"), lineHtml(2, tokensHtml([{ content: '<div class="code-line">' }])), lineHtml(3, "c")];
-  it.each([
-    [0, ["", three.join("")]],
-    [1, [three[0], three[1]! + three[2]!]],
-    [2, [three[0]! + three[1]!, three[2]]],
-    [3, [three.join(""), ""]],
-    [5, [three.join(""), ""]],
-  ])("cuts numbered lines after %i", (count, parts) => {
-    expect(splitLinesHtml(three.join(""), count)).toEqual(parts);
   });
 });
 

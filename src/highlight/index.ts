@@ -10,4 +10,4 @@ export { colourCodeBlocks, useCodeBlockColouring } from "./codeBlocks";
 export type { Scheme } from "./grammars";
 export { languageForExtension, languageForFence } from "./languages";
 export { currentScheme, useScheme } from "./scheme";
-export { escapeText, lineHtml, lineNumbers, plainLinesHtml, splitLinesHtml } from "./tokenHtml";
+export { escapeText, lineHtml, lineNumbers, plainLinesHtml } from "./tokenHtml";

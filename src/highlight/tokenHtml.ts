@@ -72,19 +72,6 @@ export function lineNumbers(first: number, count: number): string {
 }
 
 /**
- * Markup of numbered lines cut after the first `count` lines: [head, rest].
- * Token text is escaped, so a line starts only where a line element does.
- */
-export function splitLinesHtml(html: string, count: number): [string, string] {
-  let at = 0;
-  for (let i = 0; i < count; i++) {
-    at = html.indexOf(LINE_START, at + 1);
-    if (at === -1) return [html, ""];
-  }
-  return [html.slice(0, at), html.slice(at)];
-}
-
-/**
  * The uncoloured markup of lines, shown before colouring ends; `first` is
  * the 0-based number of the first line in the file.
  */

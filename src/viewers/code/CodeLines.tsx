@@ -98,7 +98,10 @@ class LineBlocks {
     document.removeEventListener("selectionchange", this.onSelection);
   }
 
-  /** Starts a new colouring: batches of an older one are dropped. */
+  /**
+   * Starts a new colouring, or puts the plain lines back after a failed
+   * one: batches of an older one are dropped.
+   */
   resetColours(): void {
     this.coloured.clear();
     this.fill.forEach((fill, i) => {
@@ -111,11 +114,6 @@ class LineBlocks {
   addBatch(start: number, html: string, fg: string): void {
     this.coloured.set(Math.floor(start / CHUNK_LINES), { html, fg });
     this.run();
-  }
-
-  /** Puts the plain lines back (after a failed colouring). */
-  showPlain(): void {
-    this.resetColours();
   }
 
   private run(): void {
@@ -271,11 +269,11 @@ export function CodeLines(props: {
       (done) => {
         if (stopped) return;
         if (done) view.current?.setAttribute("data-colours", "done");
-        else built.showPlain();
+        else built.resetColours();
       },
       (error: unknown) => {
         console.warn("Could not colour the code", error);
-        if (!stopped) built.showPlain();
+        if (!stopped) built.resetColours();
       },
     );
     return () => {

@@ -6,6 +6,7 @@ import { PDFWorker, TextLayer, getDocument } from "pdfjs-dist";
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy, PageViewport, RenderTask } from "pdfjs-dist";
 import { BundledDataFactory } from "./engineData";
 import { enginePort } from "./engineWorker";
+import { nextTask } from "../services/nextTask";
 
 export type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy, PageViewport, RenderTask };
 export { TextLayer };
@@ -38,16 +39,6 @@ export function openPdf(url: string): PDFDocumentLoadingTask {
   });
 }
 
-/** Runs `next` in a task of its own, after whatever is waiting. */
-function afterTask(next: () => void): void {
-  const channel = new MessageChannel();
-  channel.port1.onmessage = () => {
-    channel.port1.close();
-    next();
-  };
-  channel.port2.postMessage(null);
-}
-
 /**
  * The engine waits for a frame between slices of a drawing. While the window
  * starts, frames come far apart, and the first page waits on each; so the
@@ -59,7 +50,7 @@ export function sliceByTasks(task: RenderTask): void {
     ._internalRenderTask;
   if (typeof inner?._useRequestAnimationFrame !== "boolean") return;
   inner._useRequestAnimationFrame = false;
-  task.onContinue = afterTask;
+  task.onContinue = (next: () => void) => void nextTask().then(next);
 }
 
 export type Engine = typeof import("./pdfDocument");
