@@ -16,17 +16,21 @@ export interface PartSource {
   estimate(i: number): string;
 }
 
-/** Time spent putting parts in between two frames, after the first part. */
+/**
+ * Time spent putting parts in between two frames, after the first part; a
+ * part that would end past it waits for the next frame (one part per frame
+ * goes in whatever it costs).
+ */
 const FRAME_BUDGET_MS = 40;
 
 /**
  * Renders the parts of `makeParts()` into `ref`: the first at once, the
  * others by task after each drawn frame, as many as fit in a few dozen
- * milliseconds, so the window keeps drawing. Each part goes into a block of
- * class `rendered-part` that the web view lays out only when in sight (a
- * document of one part goes in directly). Colours each part's code blocks
- * as it goes in, everything again when the scheme changes, and calls
- * `onDone` once every part is in. Starts again when `makeParts` changes.
+ * milliseconds (judged by what the last part took), so the window keeps
+ * drawing. Each part goes into a block of class `rendered-part` that the
+ * web view lays out only when in sight (a document of one part goes in
+ * directly). Colours each part's code blocks as it goes in, everything
+ * again when the scheme changes, and calls `onDone` once every part is in. Starts again when `makeParts` changes.
  * Answers whether every part is in.
  */
 export function useRenderedParts(
@@ -73,14 +77,19 @@ export function useRenderedParts(
     if (parts.done) finish();
     else
       void (async () => {
+        // what the last part took, to tell whether another fits the budget
+        let cost = 0;
         while (live() && !parts.done) {
-          // after a drawn frame, parts go in by task until the budget is spent
+          // after a drawn frame, parts go in by task while the next one fits
           await nextFrame();
           const start = performance.now();
           do {
             await nextTask();
-            if (live()) putNext();
-          } while (live() && !parts.done && performance.now() - start < FRAME_BUDGET_MS);
+            if (!live()) break;
+            const before = performance.now();
+            putNext();
+            cost = performance.now() - before;
+          } while (live() && !parts.done && performance.now() - start + cost <= FRAME_BUDGET_MS);
         }
         if (live()) finish();
       })();

@@ -19,12 +19,18 @@ export function nextFrame(): Promise<void> {
 }
 
 /**
- * As useProgressive, but `step` more in each animation frame: for items
- * whose cost falls in the frame that draws them, so one frame pays for one
- * step.
+ * As useProgressive, but more in each animation frame, for items whose cost
+ * falls in the frame that draws them: each frame at most doubles what shows,
+ * up to `step` more, so the frames just after the first, when the window
+ * still settles the newly opened document, stay light.
  */
 export function useProgressiveFrames(key: unknown, total: number, first: number, step: number): number {
-  return useStepped(key, total, first, step, nextFrame);
+  return useStepped(key, total, first, step, nextFrame, true);
+}
+
+/** The count after `shown`: `step` more, or at most twice as many when ramping. */
+export function nextCount(shown: number, total: number, step: number, ramp = false): number {
+  return Math.min(total, shown + (ramp ? Math.max(1, Math.min(step, shown)) : step));
 }
 
 function useStepped(
@@ -33,6 +39,7 @@ function useStepped(
   first: number,
   step: number,
   wait: () => Promise<void>,
+  ramp = false,
 ): number {
   const [shown, setShown] = useState({ key, n: Math.min(total, first) });
   const current = shown.key === key ? shown.n : Math.min(total, first);
@@ -42,12 +49,12 @@ function useStepped(
     if (current >= total) return;
     let live = true;
     void wait().then(() => {
-      if (live) setShown({ key, n: Math.min(total, current + step) });
+      if (live) setShown({ key, n: nextCount(current, total, step, ramp) });
     });
     return () => {
       live = false;
     };
-  }, [key, current, total, step, wait]);
+  }, [key, current, total, step, wait, ramp]);
 
   return current;
 }
