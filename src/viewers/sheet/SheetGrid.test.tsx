@@ -58,4 +58,26 @@ describe("SheetGrid", () => {
     }
     expect(container.querySelectorAll(".sheet-row").length).toBe(drawn + 1);
   });
+
+  it("first draws only the rows and columns in view, then those around them, every row as wide throughout", async () => {
+    const sizes = [
+      vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(640),
+      vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(220),
+    ];
+    try {
+      const { container } = render(<SheetGrid sheet={table(500, 40)} zoom={1} />);
+      const drawn = () => {
+        const rows = [...container.querySelectorAll<HTMLElement>(".sheet-canvas > .sheet-row")];
+        return [rows.length, rows[0]!.querySelectorAll(".sheet-cell").length, new Set(rows.map((r) => r.style.width)).size];
+      };
+      // 220 px of 22 px rows; 640 px less the row numbers over 64 px columns.
+      expect(drawn()).toEqual([10, 10, 1]);
+      const width = container.querySelector<HTMLElement>(".sheet-canvas > .sheet-row")!.style.width;
+      // 8 rows below and 200 px to the right more.
+      await waitFor(() => expect(drawn()).toEqual([18, 13, 1]));
+      expect(container.querySelector<HTMLElement>(".sheet-canvas > .sheet-row")!.style.width).toBe(width);
+    } finally {
+      for (const size of sizes) size.mockRestore();
+    }
+  });
 });

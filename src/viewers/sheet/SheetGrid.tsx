@@ -1,4 +1,4 @@
-import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { CSSProperties } from "react";
 
 import {
@@ -13,7 +13,7 @@ import {
 import type { Range } from "./parse/gridLayout";
 import { CellKind, cellKind, cellText } from "./parse/sheetBuilder";
 import type { SheetRecord } from "./parse/sheetBuilder";
-import { useColumnWidths } from "./useColumnWidths";
+import { frames, useColumnWidths } from "./useColumnWidths";
 import "./SheetGrid.css";
 
 interface Area {
@@ -50,6 +50,8 @@ interface RowProps {
   cols: Range;
   offsets: readonly number[];
   numberWidth: number;
+  /** The row's width: to the last column drawn once the margins are. */
+  width: number;
   className: string;
 }
 
@@ -62,6 +64,7 @@ function sameRow(a: RowProps, b: RowProps): boolean {
     a.cols.from !== b.cols.from ||
     a.cols.to !== b.cols.to ||
     a.numberWidth !== b.numberWidth ||
+    a.width !== b.width ||
     a.className !== b.className
   ) {
     return false;
@@ -71,7 +74,7 @@ function sameRow(a: RowProps, b: RowProps): boolean {
   return true;
 }
 
-const SheetRow = memo(function SheetRow({ sheet, row, top, cols, offsets, numberWidth, className }: RowProps) {
+const SheetRow = memo(function SheetRow({ sheet, row, top, cols, offsets, numberWidth, width, className }: RowProps) {
   const cells = [];
   const inTable = row < sheet.rows;
   for (let c = cols.from; c < cols.to; c++) {
@@ -88,7 +91,7 @@ const SheetRow = memo(function SheetRow({ sheet, row, top, cols, offsets, number
     );
   }
   return (
-    <div className={className} style={{ top, width: drawnWidth(numberWidth, offsets, cols) }} data-row={row + 1}>
+    <div className={className} style={{ top, width }} data-row={row + 1}>
       <div className="sheet-rowhead" style={{ width: numberWidth }}>
         {row + 1}
       </div>
@@ -105,6 +108,16 @@ const SheetRow = memo(function SheetRow({ sheet, row, top, cols, offsets, number
 export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number }) {
   const scroller = useRef<HTMLDivElement>(null);
   const [area, setArea] = useState<Area>(NO_AREA);
+  // The first drawing leaves out the rows and columns around the view; they
+  // follow once that frame is drawn, so the two costs fall in different frames.
+  const [margins, setMargins] = useState(false);
+  useEffect(() => {
+    let live = true;
+    void frames(2).then(() => live && setMargins(true));
+    return () => {
+      live = false;
+    };
+  }, []);
   const drawn = useRef<Range>({ from: 0, to: 0 });
   const { widths, measuring } = useColumnWidths(sheet, zoom, drawn);
   const layout = useMemo(
@@ -145,11 +158,16 @@ export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number })
   }, [widths, zoom, layout.offsets]);
 
   const h = layout.rowHeight;
-  const rows = rowRange(layout, area.top, area.height);
-  const cols = useStableRange(columnRange(layout, area.left, area.width));
+  const around = rowRange(layout, area.top, area.height);
+  const rows = margins ? around : rowRange(layout, area.top, area.height, 0);
+  const aroundCols = columnRange(layout, area.left, area.width);
+  const cols = useStableRange(margins ? aroundCols : columnRange(layout, area.left, area.width, 0));
   drawn.current = cols;
-  const k = rowKeyModulus(rows.to - rows.from);
+  // Keys as with the margins drawn, so rows keep their keys when they come.
+  const k = rowKeyModulus(around.to - around.from);
   const first = sheet.header ? 1 : 0;
+  // Rows are as wide from the first drawing on, so the margins only add cells.
+  const headWidth = drawnWidth(layout.rowNumberWidth, layout.offsets, aroundCols);
 
   const body = [];
   for (let i = rows.from; i < rows.to; i++) {
@@ -163,6 +181,7 @@ export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number })
         cols={cols}
         offsets={layout.offsets}
         numberWidth={layout.rowNumberWidth}
+        width={headWidth}
         className="sheet-row"
       />,
     );
@@ -181,7 +200,6 @@ export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number })
     );
   }
 
-  const headWidth = drawnWidth(layout.rowNumberWidth, layout.offsets, cols);
   const style = { fontSize: FONT_PX * zoom, "--sheet-row": `${h}px` } as CSSProperties;
   return (
     <div
@@ -206,6 +224,7 @@ export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number })
               cols={cols}
               offsets={layout.offsets}
               numberWidth={layout.rowNumberWidth}
+              width={headWidth}
               className="sheet-row sheet-header-row"
             />
           )}

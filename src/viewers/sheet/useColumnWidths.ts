@@ -15,7 +15,7 @@ const FIRST_MS = 50;
 /** One slice of measuring between turns of the window. */
 const SLICE_MS = 16;
 /** Slices wait for a drawn frame at least this often. */
-const FRAME_EVERY_MS = 50;
+const FRAME_EVERY_MS = 40;
 
 const contexts: (CanvasRenderingContext2D | null)[] = [];
 
@@ -91,6 +91,11 @@ export function prepareColumnWidths(sheet: SheetRecord, zoom: number): void {
 export const afterFrame = (): Promise<void> =>
   Promise.race([nextFrame(), new Promise<void>((resolve) => setTimeout(resolve, 50))]);
 
+/** Resolves when the window has started `n` frames (or tasks, where it draws none). */
+export async function frames(n: number): Promise<void> {
+  for (let i = 0; i < n; i++) await nextFrame();
+}
+
 export interface ColumnWidths {
   /** Widths at zoom 1; a column not measured yet has the narrowest width. */
   widths: readonly number[];
@@ -129,6 +134,8 @@ export function useColumnWidths(
       return false;
     };
     void (async () => {
+      // The grid's first screen and its margins are drawn before measuring goes on.
+      await frames(3);
       let frameAt = performance.now();
       while (!measurer.complete) {
         if (performance.now() - frameAt >= FRAME_EVERY_MS) {
@@ -140,7 +147,13 @@ export function useColumnWidths(
         const end = performance.now() + SLICE_MS;
         const range = view.current ?? { from: 0, to: 0 };
         measurer.run(range.from, range.to, () => performance.now() < end);
-        if (measurer.complete || viewChanged(range)) setShown((n) => n + 1);
+        if (measurer.complete || viewChanged(range)) {
+          setShown((n) => n + 1);
+          // The new widths are drawn in a frame of their own.
+          await nextTask();
+          await frames(2);
+          frameAt = performance.now();
+        }
       }
     })();
     return () => {

@@ -108,12 +108,15 @@ export interface Range {
   to: number;
 }
 
-/** Body rows drawn (drawn indexes, end excluded) for a scroll top and height. */
-export function rowRange(layout: GridLayout, top: number, H: number): Range {
+/**
+ * Body rows drawn (drawn indexes, end excluded) for a scroll top and height,
+ * with `margin` extra rows above and below.
+ */
+export function rowRange(layout: GridLayout, top: number, H: number, margin = ROW_MARGIN): Range {
   const h = layout.rowHeight;
   return {
-    from: Math.max(0, Math.floor(top / h) - ROW_MARGIN),
-    to: Math.min(layout.bodyRows, Math.ceil((top + H) / h) + ROW_MARGIN),
+    from: Math.max(0, Math.floor(top / h) - margin),
+    to: Math.min(layout.bodyRows, Math.ceil((top + H) / h) + margin),
   };
 }
 
@@ -129,12 +132,12 @@ export function firstAbove(offsets: readonly number[], x: number): number {
   return lo;
 }
 
-/** Columns drawn (end excluded) for a scroll left and width. */
-export function columnRange(layout: GridLayout, left: number, W: number): Range {
+/** Columns drawn (end excluded) for a scroll left and width, with `margin` extra pixels each side. */
+export function columnRange(layout: GridLayout, left: number, W: number, margin = SIDE_MARGIN): Range {
   const { offsets } = layout;
   const count = offsets.length - 1;
-  const from = Math.max(0, firstAbove(offsets, left - SIDE_MARGIN) - 1);
-  const to = Math.min(count, firstAbove(offsets, left + W - layout.rowNumberWidth + SIDE_MARGIN));
+  const from = Math.max(0, firstAbove(offsets, left - margin) - 1);
+  const to = Math.min(count, firstAbove(offsets, left + W - layout.rowNumberWidth + margin));
   return { from, to: Math.max(from, to) };
 }
 
