@@ -19,7 +19,7 @@ writeFileSync(
   book,
   makePdf({
     pages: 3,
-    embedFont: true,
+    embedFont: join(import.meta.dirname, "fixtures/fonts/DejaVuSerif-Bold-subset.ttf"),
     text: (i) => `Chapter ${i + 1}`,
     outline: [
       { title: "Opening", page: 0, children: [{ title: "Aside without a place" }] },
@@ -84,8 +84,8 @@ test("a PDF shows its pages, count, text layer, outline and links", async () => 
   assert.equal(await app.execute(`return document.querySelector('[aria-label="Previous page"]').disabled`), true);
   assert.equal(await app.execute(`return document.querySelector('[aria-label="Next page"]').disabled`), false);
 
-  // The first page is set in a font the file carries; its glyphs reach the
-  // canvas and its text the selectable layer.
+  // The first page's title is set in a bold serif font the file carries;
+  // its glyphs reach the canvas and its text the selectable layer.
   const page1 = await waitFor(
     `const t = document.querySelector('.pdf-page[data-page="1"] .pdf-text');
      return t?.querySelector(".endOfContent") && t.textContent`,
@@ -93,17 +93,27 @@ test("a PDF shows its pages, count, text layer, outline and links", async () => 
     "text layer of page 1",
   );
   assert.match(page1, /Chapter 1/);
-  const inked = await app.execute(`
-    const c = document.querySelector('.pdf-page[data-page="1"] > canvas.pdf-canvas');
+  // Dark pixels in the top fifth of a drawn page (its title line), or 0.
+  const INK = `
+    const c = document.querySelector('.pdf-page[data-page="' + arguments[0] + '"] > canvas.pdf-canvas');
+    if (!c || !c.width) return 0;
     const px = c.getContext("2d").getImageData(0, 0, c.width, Math.floor(c.height / 5)).data;
     let dark = 0;
     for (let i = 0; i < px.length; i += 4) if (px[i] < 100) dark++;
-    return dark;`);
+    return dark;`;
+  const inked = await app.execute(INK, [1]);
   assert.ok(inked > 50, `page 1 has ink at the top (${inked} dark pixels)`);
-  const fonts = await app.execute(
-    `return [...document.fonts].filter((f) => /^g_d\\d+_f/.test(f.family)).map((f) => f.status)`,
-  );
-  assert.ok(fonts.includes("loaded"), `the embedded font was loaded (${fonts})`);
+  // The engine keeps the fonts in a hidden frame's document, so adding them
+  // does not restyle the window.
+  const fonts = await app.execute(`
+    const engineFonts = (doc) => [...(doc?.fonts ?? [])].filter((f) => /^g_d\\d+_f/.test(f.family)).map((f) => f.status);
+    return { frame: engineFonts(document.querySelector("iframe.pdf-fonts")?.contentDocument), window: engineFonts(document) };`);
+  assert.ok(fonts.frame.includes("loaded"), `the embedded font was loaded (${JSON.stringify(fonts)})`);
+  assert.deepEqual(fonts.window, [], "no engine font is added to the window's document");
+  // And used: the bold serif title inks far more than page 2's same-length
+  // title in a sans font; drawn in a fallback font, the two are alike.
+  const sans = await waitFor(`return (() => { ${INK} })()`, [2], "page 2 drawn");
+  assert.ok(inked > 1.2 * sans, `page 1's title is drawn in its embedded font (${inked} against ${sans} dark pixels)`);
 
   // Outline entries in document order, with the pages they lead to.
   await waitFor(`return !document.querySelector('[aria-label="Contents"]')?.disabled`, [], "contents button");

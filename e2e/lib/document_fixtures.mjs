@@ -20,7 +20,8 @@ const escapeText = (s) => s.replace(/[\\()]/g, (c) => `\\${c}`);
  * @param {object} options
  * @param {number} options.pages page count
  * @param {(i: number) => string} [options.text] the text of page i (from 0)
- * @param {boolean} [options.embedFont] page 1 uses an embedded TrueType font
+ * @param {boolean | string} [options.embedFont] page 1 uses an embedded TrueType font
+ *   (this file when a path is given)
  * @param {{title: string, page?: number, children?: object[]}[]} [options.outline]
  *   entries; an entry without a page has no destination
  * @param {{page: number, rect: number[], toPage?: number, top?: number, uri?: string}[]} [options.links]
@@ -40,7 +41,7 @@ export function makePdf({ pages, text = (i) => `Page ${i + 1}`, embedFont = fals
   const helvetica = add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   let embedded = null;
   if (embedFont) {
-    const data = readFileSync(EMBEDDED_FONT);
+    const data = readFileSync(embedFont === true ? EMBEDDED_FONT : embedFont);
     const file = add({ dict: `/Length1 ${data.length}`, data });
     const descriptor = add(
       `<< /Type /FontDescriptor /FontName /QuillfernSans /Flags 32 /FontBBox [-544 -303 1302 980] ` +

@@ -28,6 +28,17 @@ function emptyCanvas(canvas: HTMLCanvasElement): void {
   canvas.height = 0;
 }
 
+/** Resolves once the window has drawn a frame, or after 100 ms when it draws none (hidden). */
+function nextFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, 100);
+    requestAnimationFrame(() => {
+      clearTimeout(timer);
+      resolve();
+    });
+  });
+}
+
 const ownCanvas = (element: HTMLElement) => element.querySelector<HTMLCanvasElement>(":scope > canvas.pdf-canvas");
 
 interface PdfPageViewProps {
@@ -71,7 +82,7 @@ export const PdfPageView = memo(function PdfPageView({
     let placed = false;
     let render: RenderTask | null = null;
     let text: TextLayer | null = null;
-    const canvas = document.createElement("canvas");
+    const canvas = engine.pageCanvas();
     canvas.className = "pdf-canvas";
 
     const drawPage = async () => {
@@ -104,6 +115,9 @@ export const PdfPageView = memo(function PdfPageView({
       }
       placed = true;
       drawn.current = { document: pdf, scale };
+      // The page shows before its text layer and the next page take the thread.
+      await nextFrame();
+      if (!wanted) return;
 
       const container = document.createElement("div");
       container.className = "pdf-text";

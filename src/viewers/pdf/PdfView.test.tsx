@@ -33,6 +33,7 @@ vi.mock("./pdfDocument", () => {
       cancel() {}
     },
     sliceByTasks: () => {},
+    pageCanvas: () => document.createElement("canvas"),
   };
 });
 

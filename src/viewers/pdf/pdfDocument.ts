@@ -15,6 +15,29 @@ export { TextLayer };
 const BUNDLED = "bundled/";
 
 let worker: PDFWorker | null = null;
+let fonts: Document | null = null;
+
+/**
+ * The document the engine adds a PDF's embedded fonts to, and whose canvases
+ * it draws pages on: a hidden frame's own. Each font added to the window's
+ * document would restyle the whole window; the frame's has almost nothing
+ * to restyle. A drawn canvas keeps its pixels when it moves to the window.
+ */
+function fontDocument(): Document {
+  if (fonts) return fonts;
+  const frame = document.createElement("iframe");
+  frame.className = "pdf-fonts";
+  frame.tabIndex = -1;
+  frame.setAttribute("aria-hidden", "true");
+  document.body.append(frame);
+  fonts = frame.contentDocument ?? document;
+  return fonts;
+}
+
+/** A canvas to draw a page on, made where the engine's fonts live. */
+export function pageCanvas(): HTMLCanvasElement {
+  return fontDocument().createElement("canvas");
+}
 
 /** One parsing worker per window, shared by every document it opens. */
 function sharedWorker(): PDFWorker {
@@ -34,6 +57,7 @@ export function openPdf(url: string): PDFDocumentLoadingTask {
     standardFontDataUrl: BUNDLED,
     wasmUrl: BUNDLED,
     enableXfa: false,
+    ownerDocument: fontDocument(),
     // Pages are drawn on this thread, into canvases the viewer owns.
     disableWorkerRendering: true,
   });
