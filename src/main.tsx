@@ -20,8 +20,8 @@ installWindowErrorListeners();
 installDragRegions();
 
 const view = chooseView(inApp, windowLabel());
-// The viewers of the launch files start loading before the first render
-// takes the thread.
+// The viewers of the launch files start loading, and their engines load,
+// before the first render takes the thread.
 const launch = inApp && view === "root" ? takeLaunchFilesEarly(TYPEFACE_WAIT_MS) : null;
 
 void Promise.all([waitForTypeface(), launch]).then(() => {

@@ -79,6 +79,35 @@ describe("takeLaunchFilesEarly", () => {
     expect(takes(host)).toBe(1);
   });
 
+  it("lets the window render once the engines the files start are in, or at the limit", async () => {
+    vi.useFakeTimers();
+    host = hostWith(["/d/a.pdf", "/d/b.pdf", "/d/c.txt"]);
+    const engines: (() => void)[] = [];
+    const preload = (ext: string) =>
+      ext === "pdf" ? new Promise<void>((resolve) => engines.push(resolve)) : undefined;
+    let ready = false;
+    void takeLaunchFilesEarly(500, preload).then(() => (ready = true));
+    await vi.advanceTimersByTimeAsync(100);
+    expect(engines).toHaveLength(2);
+    engines[0]!();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ready).toBe(false);
+    engines[1]!();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ready).toBe(true);
+
+    // An engine that never comes in, or a preload that fails, holds nothing up for long.
+    for (const stuck of [() => new Promise(() => {}), () => Promise.reject(new Error("no chunk"))]) {
+      await takeOpenedFiles();
+      host.uninstall();
+      host = hostWith(["/d/a.pdf"]);
+      ready = false;
+      void takeLaunchFilesEarly(500, stuck).then(() => (ready = true));
+      await vi.advanceTimersByTimeAsync(500);
+      expect(ready).toBe(true);
+    }
+  });
+
   it("asks again for the main view when the early answer was empty or failed", async () => {
     // The host fills its list after the page asked.
     host = hostWith([]);

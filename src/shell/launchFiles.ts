@@ -1,6 +1,8 @@
 // The main window asks for its launch files as soon as its script runs, not
-// after the first render, and starts loading the viewers they need while the
-// window draws itself.
+// after the first render, and starts loading the viewers they need. An engine
+// they start loads before the first render: loading it while the window draws
+// took three times as long, and its document then opens in the engine's
+// worker while the window draws.
 import { invoke } from "../platform";
 import { preloadViewer } from "../viewers/registry";
 import { baseName } from "../viewers/services/paths";
@@ -16,20 +18,20 @@ export function extensionOf(path: string): string {
 
 /**
  * Takes the launch files now and starts loading their viewers. Resolves once
- * that has begun, or after `ms` at the latest; never rejects.
+ * the engines they start are in, or after `ms` at the latest; never rejects.
  */
 export function takeLaunchFilesEarly(
   ms: number,
-  preload: (ext: string, path: string) => void = preloadViewer,
+  preload: (ext: string, path: string) => unknown = preloadViewer,
 ): Promise<void> {
   early = invoke<unknown>("take_opened_files");
-  const started = early.then(
-    (list) => {
+  const started = early
+    .then(async (list) => {
       if (!Array.isArray(list)) return;
-      for (const path of list) if (typeof path === "string") preload(extensionOf(path), path);
-    },
-    () => {},
-  );
+      const paths = list.filter((path): path is string => typeof path === "string");
+      await Promise.all(paths.map((path) => preload(extensionOf(path), path)));
+    })
+    .catch(() => {});
   let timer: ReturnType<typeof setTimeout> | undefined;
   const late = new Promise<void>((resolve) => {
     timer = setTimeout(resolve, ms);

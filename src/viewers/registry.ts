@@ -4,18 +4,15 @@
 // viewer is its own chunk; the ids, labels and extensions come from the
 // table, which is known before any viewer is loaded.
 
-import { lazy } from "react";
-import type { ComponentType } from "react";
-
-import type { DocumentRecord, ViewerProps, ViewerRecord } from "./types";
+import { lazyViewer } from "./lazyViewer";
+import type { ViewerModule } from "./lazyViewer";
+import type { DocumentRecord, ViewerRecord } from "./types";
 import { VIEWER_IDS, VIEWER_TABLE } from "./viewerTable";
 import type { ViewerId } from "./viewerTable";
 
-type ViewerModule = { viewer: { Component: ComponentType<ViewerProps> } };
-
 const modules = import.meta.glob<ViewerModule>("./*/index.{ts,tsx}");
 // A viewer whose engine is slow to start may start it before it is shown.
-const engines = import.meta.glob<{ preload: (path: string) => void }>("./*/preload.ts", {
+const engines = import.meta.glob<{ preload: (path: string) => Promise<void> }>("./*/preload.ts", {
   eager: true,
 });
 
@@ -33,11 +30,8 @@ export function presentViewerIds(keys: Iterable<string>): Set<ViewerId> {
   return ids;
 }
 
-function lazyViewer(load: () => Promise<ViewerModule>): ComponentType<ViewerProps> {
-  return lazy(async () => ({ default: (await load()).viewer.Component }));
-}
-
 const present = presentViewerIds(Object.keys(modules));
+const loaders = new Map<string, () => Promise<unknown>>();
 
 /**
  * Records of the viewers that exist, in registry order. A kind whose viewer
@@ -47,7 +41,9 @@ export const viewers: readonly ViewerRecord[] = VIEWER_TABLE.filter((info) =>
   present.has(info.id),
 ).map((info) => {
   const key = Object.keys(modules).find((k) => folderId(k) === info.id)!;
-  return { ...info, Component: lazyViewer(modules[key]!) };
+  const { Component, load } = lazyViewer(modules[key]!);
+  loaders.set(info.id, load);
+  return { ...info, Component };
 });
 
 export interface ExtensionClaims {
@@ -97,11 +93,12 @@ export const viewerFor: Lookup<ViewerRecord> = makeViewerLookup(viewers);
 /**
  * Starts loading the viewer of a document at `path` (extension `ext`) before
  * the document is shown; the view then finds its module loaded or on the way.
+ * Resolves once the viewer's engine, if it starts one, is in; never rejects.
  */
-export function preloadViewer(ext: string, path: string): void {
+export async function preloadViewer(ext: string, path: string): Promise<void> {
   const id = viewerFor({ ext, isText: false })?.id;
   if (!id) return;
-  engines[`./${id}/preload.ts`]?.preload(path);
-  const key = Object.keys(modules).find((k) => folderId(k) === id);
-  if (key) modules[key]!().catch(() => {});
+  const engine = engines[`./${id}/preload.ts`]?.preload(path);
+  loaders.get(id)?.().catch(() => {});
+  await engine;
 }

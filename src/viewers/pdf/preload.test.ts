@@ -36,6 +36,11 @@ describe("preload", () => {
     expect(openedAhead("/d/report.pdf")).toBeUndefined();
   });
 
+  it("answers once the engine is in, with the document opening", async () => {
+    await preload("/d/soon.pdf");
+    expect(engine.opened).toContain(assetUrl("/d/soon.pdf"));
+  });
+
   it("drops a document that no view takes within half a minute", async () => {
     vi.useFakeTimers();
     preload("/d/orphan.pdf");

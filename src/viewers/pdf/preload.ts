@@ -28,15 +28,15 @@ export function loadEngine(): Promise<Engine> {
   return engine;
 }
 
-/** Starts the engine loading and, given a path, that document opening. */
-export function preload(path?: string): void {
+/**
+ * Starts the engine loading and, given a path, that document opening.
+ * Resolves once the engine is in, the document then opening; never rejects.
+ */
+export function preload(path?: string): Promise<void> {
   const loading = loadEngine();
-  if (path === undefined) {
-    loading.catch(() => {});
-    return;
-  }
+  if (path === undefined) return loading.then(done, done);
   const key = normalizePath(path);
-  loading.then(
+  return loading.then(
     (module) => {
       if (ahead.has(key)) return;
       const task = module.openPdf(assetUrl(key));
@@ -55,9 +55,11 @@ export function preload(path?: string): void {
         task.destroy().catch(() => {});
       }, UNCLAIMED_MS);
     },
-    () => {},
+    done,
   );
 }
+
+const done = () => {};
 
 /** The loading task opened ahead for `path`, handed out once. */
 export function openedAhead(path: string): PDFDocumentLoadingTask | undefined {
