@@ -48,19 +48,18 @@ export function renderMarkdown(text: string, dir: string | null): string {
 
 export const TOO_DEEP = "This document's quotes or lists are nested too deeply to show.";
 
-/** Source characters per part of a long document. */
-export const PART_CHARS = 4_000;
-/** Source characters of the first part, which is shown at once. */
-const FIRST_PART_CHARS = 1_000;
-
-const partLimit = (index: number) => (index === 0 ? FIRST_PART_CHARS : PART_CHARS);
+/**
+ * Source characters per part of a long document. A part is read, written
+ * and sanitised in one go, at several milliseconds per 1,000 characters in
+ * this web view, so small parts let the window draw between them.
+ */
+export const PART_CHARS = 1_000;
 /** Pieces that may hold link definitions: "]:" ends every label. */
 const DEFINITION_END = "]:";
 
 /**
  * A document rendered a part at a time: each `next` reads the following
- * pieces of about 4,000 source characters (1,000 for the first part, shown
- * at once) and renders and sanitises them.
+ * pieces of about 1,000 source characters and renders and sanitises them.
  * The reader reads a piece at a time (reading a long text at once slows
  * down with its length in this web view), and the source is cut into pieces
  * only as far as the parts need. Link definitions count for the whole
@@ -96,7 +95,7 @@ export class MarkdownParts implements PartSource {
     let parts = 0;
     for (let i = 0, size = 0; i < this.segments.length; i++) {
       size += this.segments[i]!.length;
-      if (size >= partLimit(parts) || i === this.segments.length - 1) {
+      if (size >= PART_CHARS || i === this.segments.length - 1) {
         parts++;
         size = 0;
       }
@@ -116,13 +115,12 @@ export class MarkdownParts implements PartSource {
   /** The next part's sanitised markup. */
   next(): string {
     const tokens: Token[] = [];
-    const limit = partLimit(this.index);
     let size = 0;
     this.index++;
     slug = this.slug;
     folder = this.dir;
     try {
-      while (size < limit && this.peek()) {
+      while (size < PART_CHARS && this.peek()) {
         const segment = this.segments[this.at++]!;
         size += segment.length;
         tokens.push(...this.lex(segment));
