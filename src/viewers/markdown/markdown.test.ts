@@ -158,8 +158,25 @@ describe("renderMarkdown", () => {
     ["no indented line", "- a\n\n  b\n", ["- a\n\n  b\n"]],
     ["nothing in a fence", "```\nx\n\n# y\n```\n# z\n", ["```\nx\n\n# y\n```\n", "# z\n"]],
     ["nothing in raw HTML", "<pre>\nx\n\ny\n</pre>\n\nz\n", ["<pre>\nx\n\ny\n</pre>\n\n", "z\n"]],
+    [
+      "nothing in an element opened at a block's start",
+      "<details>\n<summary>S</summary>\n\n<div>\n\nx\n\n</div>\n\ny\n\n</details>\n\nz\n",
+      ["<details>\n<summary>S</summary>\n\n<div>\n\nx\n\n</div>\n\ny\n\n</details>\n\n", "z\n"],
+    ],
+    ["elements that never close or close by themselves", "<br>\n\n<p>a\n\nb\n", ["<br>\n\n", "<p>a\n\n", "b\n"]],
   ])("cuts the source at %s", (_, text, pieces) => {
     expect(segmentMarkdown(text, 1)).toEqual(pieces);
+  });
+
+  it("keeps an element opened in one part and closed in a later one whole", () => {
+    const text = "word ".repeat(199) + "\n\n<details>\n<summary>S</summary>\n\nHidden *text*.\n\n</details>\n\nafter\n";
+    const parts = new MarkdownParts(text, null, 1);
+    const pieces: string[] = [];
+    while (!parts.done) pieces.push(parts.next());
+    expect(pieces.join("")).toBe(new MarkdownParts(text, null, Infinity).next());
+    const div = document.createElement("div");
+    div.innerHTML = pieces.join("");
+    expect(div.querySelector("details em")?.textContent).toBe("text");
   });
 
   it("leaves no folder behind for a later rendering", () => {

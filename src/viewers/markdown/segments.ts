@@ -12,6 +12,17 @@ const OTHER_RAW: [RegExp, string][] = [
   [/^ {0,3}<![A-Za-z]/, ">"],
   [/^ {0,3}<!\[CDATA\[/, "]]>"],
 ];
+// An HTML element opened at a block's start and closed lines later: the web
+// view nests what comes between inside it, so no cut falls there.
+const OPEN_TAG = /^ {0,3}<([A-Za-z][A-Za-z0-9-]*)(?=[\s/>]|$)/;
+// Elements that never close, or that the next block closes anyway.
+const UNHELD_TAGS = new Set(
+  ["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track", "wbr"].concat(
+    ["p", "li", "dt", "dd", "tr", "td", "th", "thead", "tbody", "tfoot", "option", "optgroup", "rt", "rp"],
+  ),
+);
+/** An element left open holds cuts back for this many characters at most. */
+const HELD_CHARS = 50_000;
 const HEADING = /^#{1,6}(?:[ \t]|$)/;
 const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
 
@@ -19,15 +30,18 @@ const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
  * Reads Markdown source a piece at a time, each piece at least `size`
  * characters, each cut where a new top-level block must begin whatever came
  * before: at a heading line, or after a blank line at a line that is not
- * indented and starts no list item; never inside a fenced code block or a
- * raw HTML block. The pieces joined give the text back; an empty text gives
- * one empty piece.
+ * indented and starts no list item; never inside a fenced code block, a
+ * raw HTML block or an HTML element opened at a block's start and not yet
+ * closed. The pieces joined give the text back; an empty text gives one
+ * empty piece.
  */
 export class SegmentReader {
   private start = 0;
   private at = 0;
   private fence: { char: string; length: number } | null = null;
   private rawEnd: string | null = null;
+  /** An element left open, and how deeply it nests in itself. */
+  private open: { name: string; depth: number } | null = null;
   private blank = false;
   private finished = false;
 
@@ -50,7 +64,14 @@ export class SegmentReader {
       const lf = text.indexOf("\n", at);
       const end = lf === -1 ? text.length : lf + 1;
       const line = text.slice(at, end).replace(/\r?\n$/, "");
-      const cut = !this.fence && !this.rawEnd && at - this.start >= this.size && opensTopBlock(line, this.blank);
+      const cut =
+        !this.fence &&
+        !this.rawEnd &&
+        at - this.start >= this.size &&
+        (!this.open || at - this.start >= HELD_CHARS) &&
+        opensTopBlock(line, this.blank);
+      // an element held open too long no longer holds cuts back
+      if (cut) this.open = null;
       this.follow(line);
       this.blank = line.trim() === "";
       this.at = end;
@@ -64,8 +85,26 @@ export class SegmentReader {
     return text.slice(this.start);
   }
 
-  /** Notes where fenced code and raw HTML blocks open and close. */
+  /** Notes where fenced code, raw HTML blocks and open elements begin and end. */
   private follow(line: string): void {
+    const inCode = this.fence !== null || this.rawEnd !== null;
+    this.followCode(line);
+    if (!inCode && !this.fence) this.followElement(line);
+  }
+
+  private followElement(line: string): void {
+    if (this.open) {
+      this.open.depth += tagBalance(line, this.open.name);
+      if (this.open.depth <= 0) this.open = null;
+      return;
+    }
+    const name = OPEN_TAG.exec(line)?.[1]?.toLowerCase();
+    if (!name || UNHELD_TAGS.has(name) || RAW_HTML.test(line)) return;
+    const depth = tagBalance(line, name);
+    if (depth > 0) this.open = { name, depth };
+  }
+
+  private followCode(line: string): void {
     if (this.fence) {
       const close = FENCE.exec(line);
       const fence = this.fence;
@@ -88,6 +127,12 @@ export class SegmentReader {
       this.rawEnd = rawEnd;
     }
   }
+}
+
+/** Opening tags of `name` in the line less its closing tags. */
+function tagBalance(line: string, name: string): number {
+  const count = (pattern: string) => line.match(new RegExp(pattern, "gi"))?.length ?? 0;
+  return count(`<${name}(?=[\\s>]|$)`) - count(`</${name}\\s*>`);
 }
 
 /** A line that begins a new top-level block whatever came before it. */
