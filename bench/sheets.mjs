@@ -8,7 +8,8 @@
 // bytes fetched in the page and scanned for commas and line ends in a plain
 // loop), the time until every column width is known, the longest gap between
 // frames until a second after that, how many gaps were over 100 ms and each
-// of them with what the page recorded meanwhile, and the program's memory.
+// of them with the grid's cells and canvas width at its end and what the page
+// recorded meanwhile, and the program's memory.
 // Run after building:
 //   node bench/sheets.mjs [csv|xlsx|sqlite|wide2k|wide20k|line300k|widexlsx|widesqlite ...]
 import { execFileSync } from "node:child_process";
@@ -179,7 +180,10 @@ const tick = () => {
   if (now - last > 100) {
     over100++;
     const phase = shown < 0 ? "before shown" : "after shown";
-    gaps.push({ from: Math.round(last - start), ms: Math.round(now - last), phase, during: during(last, now) });
+    // What the frame drew: the grid's cells and its canvas width by then.
+    const grid = document.querySelector(".sheet-scroll:not([data-old])");
+    const drew = grid ? \`\${grid.querySelectorAll(".sheet-cell").length} cells, canvas \${grid.firstElementChild?.style.width}\` : "no grid";
+    gaps.push({ from: Math.round(last - start), ms: Math.round(now - last), phase, drew, during: during(last, now) });
   }
   maxGap = Math.max(maxGap, now - last);
   last = now;
@@ -245,7 +249,7 @@ try {
           `(+${((after - base) / size).toFixed(1)}x the file, peak +${((peak - base) / size).toFixed(1)}x); ${result.items.slice(-3).join(" · ")}`,
       );
       for (const g of result.gaps ?? []) {
-        console.log(`    gap ${g.ms} ms at ${g.from} ms (${g.phase})` + (g.during.length ? `: ${g.during.join(", ")}` : ""));
+        console.log(`    gap ${g.ms} ms at ${g.from} ms (${g.phase}; ${g.drew})` + (g.during.length ? `: ${g.during.join(", ")}` : ""));
       }
     } finally {
       await app.close();

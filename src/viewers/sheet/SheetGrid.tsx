@@ -40,6 +40,9 @@ function useStableRange(range: Range): Range {
 const drawnWidth = (numberWidth: number, offsets: readonly number[], cols: Range): number =>
   numberWidth + offsets[cols.to]!;
 
+/** How much of the margins around the view is drawn. */
+const Margins = { None: 0, Rows: 1, All: 2 } as const;
+
 const ALIGN: Record<number, string> = { [CellKind.Number]: "sheet-cell num", [CellKind.Centred]: "sheet-cell center" };
 
 interface RowProps {
@@ -108,18 +111,24 @@ const SheetRow = memo(function SheetRow({ sheet, row, top, cols, offsets, number
 export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number }) {
   const scroller = useRef<HTMLDivElement>(null);
   const [area, setArea] = useState<Area>(NO_AREA);
-  // The first drawing leaves out the rows and columns around the view; they
-  // follow once that frame is drawn, so the two costs fall in different frames.
-  const [margins, setMargins] = useState(false);
+  // The first drawing leaves out the rows and columns around the view; the
+  // rows follow once that frame is drawn, then the columns, each in a frame
+  // of its own, and only then does column measuring go on.
+  const [margins, setMargins] = useState<number>(Margins.None);
   useEffect(() => {
     let live = true;
-    void frames(2).then(() => live && setMargins(true));
+    void (async () => {
+      await frames(2);
+      if (live) setMargins(Margins.Rows);
+      await frames(2);
+      if (live) setMargins(Margins.All);
+    })();
     return () => {
       live = false;
     };
   }, []);
   const drawn = useRef<Range>({ from: 0, to: 0 });
-  const { widths, measuring } = useColumnWidths(sheet, zoom, drawn);
+  const { widths, measuring } = useColumnWidths(sheet, zoom, drawn, margins === Margins.All);
   const layout = useMemo(
     () => gridLayout(sheet, widths, zoom, area.width, area.height),
     [sheet, widths, zoom, area.width, area.height],
@@ -159,9 +168,9 @@ export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number })
 
   const h = layout.rowHeight;
   const around = rowRange(layout, area.top, area.height);
-  const rows = margins ? around : rowRange(layout, area.top, area.height, 0);
+  const rows = margins >= Margins.Rows ? around : rowRange(layout, area.top, area.height, 0);
   const aroundCols = columnRange(layout, area.left, area.width);
-  const cols = useStableRange(margins ? aroundCols : columnRange(layout, area.left, area.width, 0));
+  const cols = useStableRange(margins === Margins.All ? aroundCols : columnRange(layout, area.left, area.width, 0));
   drawn.current = cols;
   // Keys as with the margins drawn, so rows keep their keys when they come.
   const k = rowKeyModulus(around.to - around.from);

@@ -104,12 +104,14 @@ export interface ColumnWidths {
 
 /**
  * The sheet's column widths. `view` holds the columns drawn last; they are
- * measured before the others and shown as soon as they are.
+ * measured before the others and shown as soon as they are. Measuring the
+ * rest waits for `start`.
  */
 export function useColumnWidths(
   sheet: SheetRecord,
   zoom: number,
   view: RefObject<Range>,
+  start = true,
 ): ColumnWidths {
   const measurer = useMemo(
     () => prepared.get(sheet) ?? firstMeasurer(sheet, zoom),
@@ -123,7 +125,7 @@ export function useColumnWidths(
   showing.current = widths;
 
   useEffect(() => {
-    if (measurer.complete) return;
+    if (measurer.complete || !start) return;
     let live = true;
     // Widths away from the view are shown once all are measured: showing
     // them on the way would lay out the whole width again and again.
@@ -134,8 +136,8 @@ export function useColumnWidths(
       return false;
     };
     void (async () => {
-      // The grid's first screen and its margins are drawn before measuring goes on.
-      await frames(3);
+      // The grid's last drawing is shown before measuring goes on.
+      await frames(2);
       let frameAt = performance.now();
       while (!measurer.complete) {
         if (performance.now() - frameAt >= FRAME_EVERY_MS) {
@@ -159,7 +161,7 @@ export function useColumnWidths(
     return () => {
       live = false;
     };
-  }, [measurer, view]);
+  }, [measurer, view, start]);
 
   return { widths, measuring: !measurer.complete };
 }
