@@ -82,11 +82,13 @@ export function useRenderedParts(
         while (live() && !parts.done) {
           // after a drawn frame, parts go in by task while the next one fits
           await nextFrame();
-          const start = performance.now();
+          // counted from the first part, as the frame's own drawing may come first
+          let start = -1;
           do {
             await nextTask();
             if (!live()) break;
             const before = performance.now();
+            if (start < 0) start = before;
             putNext();
             cost = performance.now() - before;
           } while (live() && !parts.done && performance.now() - start + cost <= FRAME_BUDGET_MS);
