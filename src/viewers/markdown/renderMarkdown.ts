@@ -59,7 +59,8 @@ const DEFINITION_END = "]:";
 
 /**
  * A document rendered a part at a time: each `next` reads the following
- * pieces of about 1,000 source characters and renders and sanitises them.
+ * pieces of about 1,000 source characters (or a few times that, as asked)
+ * and renders and sanitises them.
  * The reader reads a piece at a time (reading a long text at once slows
  * down with its length in this web view), and the source is cut into pieces
  * only as far as the parts need. Link definitions count for the whole
@@ -74,6 +75,8 @@ export class MarkdownParts implements PartSource {
   private readonly slug = createSlugger();
   private at = 0;
   private index = 0;
+  /** Source characters of the last part. */
+  private size = PART_CHARS;
 
   constructor(
     text: string,
@@ -107,24 +110,26 @@ export class MarkdownParts implements PartSource {
     return this.index > 0 && !this.peek();
   }
 
-  /** About one 1.6em line of body text per 80 source characters. */
+  /** About one 1.6em line of body text per 80 source characters of the last part. */
   estimate(): string {
-    return `${Math.round(PART_CHARS * 0.02)}em`;
+    return `${Math.round(this.size * 0.02)}em`;
   }
 
-  /** The next part's sanitised markup. */
-  next(): string {
+  /** The next part's sanitised markup, of about `units` times 1,000 source characters. */
+  next(units = 1): string {
     const tokens: Token[] = [];
+    const most = PART_CHARS * units;
     let size = 0;
     this.index++;
     slug = this.slug;
     folder = this.dir;
     try {
-      while (size < PART_CHARS && this.peek()) {
+      while (size < most && this.peek()) {
         const segment = this.segments[this.at++]!;
         size += segment.length;
         tokens.push(...this.lex(segment));
       }
+      this.size = size;
       return sanitizer.sanitize(marked.parser(tokens));
     } catch (error) {
       // The reader and the writer recurse once per level of quotes and lists.

@@ -62,4 +62,27 @@ describe("rendered parts", () => {
     await drawFrame();
     expect(partsIn(container)).toBe(expected);
   });
+
+  it("makes later parts bigger while they are cheap, and keeps a frame's parts within 40 ms", async () => {
+    // each part costs 1 ms, and 2 ms for each usual size it holds
+    const asked: number[] = [];
+    const source: PartSource = {
+      get done() {
+        return asked.length >= 50;
+      },
+      next(units = 1) {
+        asked.push(units);
+        clock += 1 + 2 * units;
+        return `<p>part ${asked.length}</p>`;
+      },
+      estimate: () => "10em",
+    };
+    render(<Parts source={source} />);
+    const before = clock;
+    await drawFrame();
+    expect(asked[1]).toBe(1);
+    expect(Math.max(...asked)).toBe(4);
+    expect(clock - before).toBeLessThanOrEqual(40);
+    expect(asked.length).toBeGreaterThan(3);
+  });
 });

@@ -10,8 +10,11 @@ import { nextFrame } from "../text/progressive";
 export interface PartSource {
   /** Whether every part was given. */
   readonly done: boolean;
-  /** The next part's sanitised markup. */
-  next(): string;
+  /**
+   * The next part's sanitised markup, of about `units` times the usual
+   * amount of source (a source may give the usual amount whatever it asks).
+   */
+  next(units?: number): string;
   /** A guess of the height of part `i`, as a CSS length. */
   estimate(i: number): string;
 }
@@ -22,11 +25,16 @@ export interface PartSource {
  * goes in whatever it costs).
  */
 const FRAME_BUDGET_MS = 40;
+/** The most a part may hold, in usual part sizes. */
+const MAX_UNITS = 4;
+/** Share of the time left a bigger part is sized to, as parts' costs vary. */
+const SIZE_SHARE = 0.6;
 
 /**
  * Renders the parts of `makeParts()` into `ref`: the first at once, the
  * others by task after each drawn frame, as many as fit in a few dozen
- * milliseconds (judged by what the last part took), so the window keeps
+ * milliseconds (judged by what the last part took, which also sizes the
+ * next), so the window keeps
  * drawing. Each part goes into a block of class `rendered-part` that the
  * web view lays out only when in sight (a document of one part goes in
  * directly). Colours each part's code blocks as it goes in, everything
@@ -54,8 +62,8 @@ export function useRenderedParts(
     const parts = makeParts();
     container.replaceChildren();
     let index = 0;
-    const putNext = () => {
-      const html = parts.next();
+    const putNext = (units = 1) => {
+      const html = parts.next(units);
       let target: HTMLElement = container;
       if (index === 0 && parts.done) {
         container.innerHTML = html;
@@ -77,8 +85,8 @@ export function useRenderedParts(
     if (parts.done) finish();
     else
       void (async () => {
-        // what the last part took, to tell whether another fits the budget
-        let cost = 0;
+        // what a usual part took last, to size the next and tell whether it fits
+        let rate = 0;
         while (live() && !parts.done) {
           // after a drawn frame, parts go in by task while the next one fits
           await nextFrame();
@@ -89,9 +97,12 @@ export function useRenderedParts(
             if (!live()) break;
             const before = performance.now();
             if (start < 0) start = before;
-            putNext();
-            cost = performance.now() - before;
-          } while (live() && !parts.done && performance.now() - start + cost <= FRAME_BUDGET_MS);
+            // a part as big as the time left allows, as each part has a fixed cost
+            const left = FRAME_BUDGET_MS - (before - start);
+            const units = rate > 0 ? Math.max(1, Math.min(MAX_UNITS, Math.floor((left * SIZE_SHARE) / rate))) : 1;
+            putNext(units);
+            rate = (performance.now() - before) / units;
+          } while (live() && !parts.done && performance.now() - start + rate <= FRAME_BUDGET_MS);
         }
         if (live()) finish();
       })();
