@@ -39,13 +39,14 @@ const waitForTitle = (name) =>
 const STATUS = `return (document.querySelector(".statusbar-info")?.textContent ?? "")`;
 const FAILURE = `return (document.querySelector(".viewer-message[role=alert] p")?.textContent ?? "")`;
 
-// What the shown pages hold: their text, headings and link targets.
+// What the shown pages hold: their text, headings and link targets (Rich
+// Text has no heading elements, its paragraphs are innermost divs).
 const PAGES = `
-const root = document.querySelector(".word-pages:not([hidden])")?.shadowRoot;
+const root = [...document.querySelectorAll(".word-pages:not([hidden])")].find((e) => e.getClientRects().length)?.shadowRoot;
 if (!root) return null;
 return {
   text: root.textContent,
-  headings: [...root.querySelectorAll("h1, h2, [class*=Heading], p")].map((h) => h.textContent.trim()).filter(Boolean),
+  headings: [...root.querySelectorAll("h1, h2, [class*=Heading], p, .rtf-page div:not(:has(div))")].map((h) => h.textContent.trim()).filter(Boolean),
   links: [...root.querySelectorAll("a[href]")].map((a) => a.getAttribute("href")),
 };`;
 
