@@ -9,7 +9,7 @@ import {
   useScheme,
 } from "../../highlight";
 import { CHUNK_LINES } from "../text/parse/chunks";
-import { nextFrame } from "../text/progressive";
+import { nextFrame } from "../services/nextTask";
 
 /** Lines put in per frame at most: each costs the web view style work. */
 const LINES_PER_FRAME = 1000;

@@ -3,8 +3,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 
 import { colourCodeBlocks, type Scheme } from "../../highlight";
-import { nextTask } from "../services/nextTask";
-import { nextFrame } from "../text/progressive";
+import { nextFrame, nextTask } from "../services/nextTask";
 
 /** A document that renders in parts. */
 export interface PartSource {

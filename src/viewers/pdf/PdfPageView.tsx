@@ -6,6 +6,7 @@ import { pixelRatio } from "./parse/sheetLayout";
 import type { PDFPageProxy, RenderTask, TextLayer } from "./pdfDocument";
 import type { RenderQueue } from "./renderQueue";
 import type { OpenedPdf } from "./usePdfDocument";
+import { nextFrame } from "../services/nextTask";
 
 // Link boxes live as long as the engine's page object.
 const linkCache = new WeakMap<PDFPageProxy, Promise<LinkBox[]>>();
@@ -26,17 +27,6 @@ function linksOf(page: PDFPageProxy): Promise<LinkBox[]> {
 function emptyCanvas(canvas: HTMLCanvasElement): void {
   canvas.width = 0;
   canvas.height = 0;
-}
-
-/** Resolves once the window has drawn a frame, or after 100 ms when it draws none (hidden). */
-function nextFrame(): Promise<void> {
-  return new Promise((resolve) => {
-    const timer = setTimeout(resolve, 100);
-    requestAnimationFrame(() => {
-      clearTimeout(timer);
-      resolve();
-    });
-  });
 }
 
 const ownCanvas = (element: HTMLElement) => element.querySelector<HTMLCanvasElement>(":scope > canvas.pdf-canvas");
@@ -116,7 +106,7 @@ export const PdfPageView = memo(function PdfPageView({
       placed = true;
       drawn.current = { document: pdf, scale };
       // The page shows before its text layer and the next page take the thread.
-      await nextFrame();
+      await nextFrame(100);
       if (!wanted) return;
 
       const container = document.createElement("div");

@@ -18,3 +18,18 @@ export function nextTask(): Promise<void> {
     channel.port2.postMessage(null);
   });
 }
+
+/**
+ * Resolves at the next animation frame (in a task where there are none), or
+ * after `limitMs` when given, for a window that draws no frames while hidden.
+ */
+export function nextFrame(limitMs?: number): Promise<void> {
+  if (typeof requestAnimationFrame === "undefined") return nextTask();
+  return new Promise((resolve) => {
+    const timer = limitMs === undefined ? undefined : setTimeout(resolve, limitMs);
+    requestAnimationFrame(() => {
+      clearTimeout(timer);
+      resolve();
+    });
+  });
+}

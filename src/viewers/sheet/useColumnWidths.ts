@@ -5,7 +5,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import type { RefObject } from "react";
 
 import { nextTask } from "../services/nextTask";
-import { nextFrame } from "../text/progressive";
+import { nextFrame } from "../services/nextTask";
 import { ColumnMeasurer, FONT_PX, canvasMeasure } from "./parse/gridLayout";
 import type { Measure, Range } from "./parse/gridLayout";
 import type { SheetRecord } from "./parse/sheetBuilder";

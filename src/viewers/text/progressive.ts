@@ -2,7 +2,7 @@
 
 import { useEffect, useState } from "react";
 
-import { nextTask } from "../services/nextTask";
+import { nextFrame, nextTask } from "../services/nextTask";
 
 /**
  * How many of `total` items to show: `first` at once, then `step` more in
@@ -10,12 +10,6 @@ import { nextTask } from "../services/nextTask";
  */
 export function useProgressive(key: unknown, total: number, first: number, step: number): number {
   return useStepped(key, total, first, step, nextTask);
-}
-
-/** Resolves at the next animation frame (in a task where there are none). */
-export function nextFrame(): Promise<void> {
-  if (typeof requestAnimationFrame === "undefined") return nextTask();
-  return new Promise((resolve) => requestAnimationFrame(() => resolve()));
 }
 
 /**
