@@ -88,8 +88,7 @@ export function prepareColumnWidths(sheet: SheetRecord, zoom: number): void {
  * Resolves once the window has drawn a frame since (or after a short wait
  * where it draws none), so work before and after it fall in different frames.
  */
-export const afterFrame = (): Promise<void> =>
-  Promise.race([nextFrame(), new Promise<void>((resolve) => setTimeout(resolve, 50))]);
+export const afterFrame = (): Promise<void> => nextFrame(50);
 
 /** Resolves when the window has started `n` frames (or tasks, where it draws none). */
 export async function frames(n: number): Promise<void> {
