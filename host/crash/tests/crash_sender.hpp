@@ -53,6 +53,9 @@ struct sender {
       env_guard profile("USERPROFILE", "C:\\Users\\crash-tester");
       env_guard home("HOME", std::nullopt);
       crash::send_pending_crash_from(path, *svc);
+      // The send reads the environment on its own thread: join it before
+      // the guards change the environment back.
+      settle();
     }
     return exceptions();
   }

@@ -147,6 +147,7 @@ TEST(crash_send, sends_a_waiting_report_once_and_scrubs_the_message) {
                                    "0.1.9", 1700000000});
     crash::send_pending_crash_from(path, *s.svc);
     crash::send_pending_crash_from(path, *s.svc);
+    s.settle(); // before HOME changes back under the sending thread
   }
   EXPECT_FALSE(std::filesystem::exists(path));
   auto sent = s.exceptions();
