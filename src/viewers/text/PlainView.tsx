@@ -1,6 +1,6 @@
 import { memo, useMemo, type CSSProperties, type ReactNode } from "react";
 
-import { pieceLines, splitChunks } from "./parse/chunks";
+import { ChunkCutter, pieceLines } from "./parse/chunks";
 import { useProgressiveFrames } from "./progressive";
 import "./PlainView.css";
 
@@ -19,9 +19,10 @@ const GROUP_BLOCKS = 40;
 /**
  * Blocks put in at once, then per frame, for a long text. The web view
  * spends about a tenth of a microsecond per character on text it is given,
- * even out of sight, in the frame that follows.
+ * even out of sight, in the frame that follows. One block fills a screen;
+ * the frame that first shows a document already holds the window longest.
  */
-const FIRST_BLOCKS = 3;
+const FIRST_BLOCKS = 1;
 const BLOCKS_PER_FRAME = GROUP_BLOCKS;
 
 /**
@@ -30,16 +31,22 @@ const BLOCKS_PER_FRAME = GROUP_BLOCKS;
  * the code element's text stays the whole text.
  */
 export function PlainView({ text }: { text: string }) {
-  const pieces = useMemo(() => splitChunks(text, BLOCK_LINES, BLOCK_CHARS), [text]);
+  // Blocks are cut as they go in: scanning a 40 MB text whole would hold
+  // the frame that shows its first screen.
+  const cutter = useMemo(() => new ChunkCutter(text, BLOCK_LINES, BLOCK_CHARS), [text]);
   // Lines of each block, counted once when the block first goes in.
-  const lines = useMemo(() => new Array<number>(pieces.length), [pieces]);
-  const shown = useProgressiveFrames(pieces, pieces.length, FIRST_BLOCKS, BLOCKS_PER_FRAME);
+  const lines = useMemo(() => [] as number[], [cutter]);
+  cutter.cutTo(FIRST_BLOCKS);
+  const total = cutter.done ? cutter.pieces.length : Number.MAX_SAFE_INTEGER;
+  const wanted = useProgressiveFrames(cutter, total, FIRST_BLOCKS, BLOCKS_PER_FRAME);
+  const pieces = cutter.cutTo(wanted);
+  const shown = Math.min(wanted, pieces.length);
   const groups: number[] = [];
   for (let from = 0; from < shown; from += GROUP_BLOCKS) groups.push(from);
   return (
     <pre className="plain">
       <code>
-        {pieces.length === 1
+        {cutter.done && pieces.length === 1
           ? text
           : groups.map((from) => (
               <BlockGroup

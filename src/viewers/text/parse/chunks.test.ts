@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { CHUNK_LINES as C, chunkRanges, pieceLines, splitChunks } from "./chunks";
+import { CHUNK_LINES as C, ChunkCutter, chunkRanges, pieceLines, splitChunks } from "./chunks";
 
 describe("blocks of lines", () => {
   it.each([
@@ -32,6 +32,23 @@ describe("blocks of lines", () => {
     expect(pieces).toHaveLength(3);
     expect(pieces.join("")).toBe(text);
     expect(pieces.map(pieceLines)).toEqual([C, C, 321]);
+  });
+
+  it.each([
+    ["", 2, 100],
+    ["a\nb\nc", 2, 100],
+    ["a\nb\nc\nd\n", 2, 100],
+    ["\n\n\n\n\n", 2, 100],
+    ["ab\ncd\nef\ngh", 9, 3],
+    ["aaaa\nb\nc\ndd\n", 9, 5],
+  ])("cut a piece at a time, %j gives the pieces cut at once and is done at its end", (text, size, chars) => {
+    const whole = splitChunks(text, size, chars);
+    const cutter = new ChunkCutter(text, size, chars);
+    for (let n = 1; n <= whole.length; n++) {
+      expect(cutter.cutTo(n)).toEqual(whole.slice(0, n));
+      expect(cutter.done).toBe(n === whole.length);
+    }
+    expect(cutter.cutTo(whole.length + 5)).toEqual(whole);
   });
 
   it.each([

@@ -11,18 +11,48 @@ export const CHUNK_LINES = 500;
  * one empty piece.
  */
 export function splitChunks(text: string, size = CHUNK_LINES, maxChars = Infinity): string[] {
-  const pieces: string[] = [];
-  let start = 0;
-  let lines = 0;
-  const last = text.length - 1;
-  for (let at = text.indexOf("\n"); at !== -1 && at < last; at = text.indexOf("\n", at + 1)) {
-    if (++lines < size && at + 1 - start < maxChars) continue;
-    pieces.push(text.slice(start, at + 1));
-    start = at + 1;
-    lines = 0;
+  return new ChunkCutter(text, size, maxChars).cutTo(Infinity);
+}
+
+/**
+ * The pieces of splitChunks, cut only as far as asked, so the first blocks
+ * of a long text show before the rest of it is scanned.
+ */
+export class ChunkCutter {
+  readonly pieces: string[] = [];
+  private start = 0;
+  private finished = false;
+
+  constructor(
+    private readonly text: string,
+    private readonly size = CHUNK_LINES,
+    private readonly maxChars = Infinity,
+  ) {}
+
+  /** True once the last piece is cut. */
+  get done(): boolean {
+    return this.finished;
   }
-  pieces.push(text.slice(start));
-  return pieces;
+
+  /** Cuts until `count` pieces are known or the text ends; gives every piece cut so far. */
+  cutTo(count: number): string[] {
+    const { text, size, maxChars, pieces } = this;
+    const last = text.length - 1;
+    let lines = 0;
+    let at = text.indexOf("\n", this.start);
+    while (!this.finished && pieces.length < count) {
+      if (at === -1 || at >= last) {
+        pieces.push(text.slice(this.start));
+        this.finished = true;
+      } else if (++lines >= size || at + 1 - this.start >= maxChars) {
+        pieces.push(text.slice(this.start, at + 1));
+        this.start = at + 1;
+        lines = 0;
+      }
+      at = text.indexOf("\n", at + 1);
+    }
+    return pieces;
+  }
 }
 
 /** Lines in a piece: its line feeds, plus one for a last line without one. */
