@@ -25,6 +25,12 @@ export const programPath = process.env.QUILLFERN_BIN
  * Calls a command through the page's bridge. Resolves to {ok: true, value}
  * or {ok: false, error} (the failure text).
  */
+/** Answers after the next frame and the tasks queued before it. */
+const AFTER_FRAME = `
+const done = arguments[arguments.length - 1];
+requestAnimationFrame(() => setTimeout(() => done(true), 0));
+`;
+
 const INVOKE = `
 const [cmd, args, done] = arguments;
 const bridge = window.__QUILLFERN__;
@@ -114,6 +120,7 @@ export async function startApp({ documents = [], env = {}, usageStats = false } 
     throw error;
   }
 
+  let mainListening = false;
   const app = {
     session,
     root,
@@ -158,6 +165,13 @@ export async function startApp({ documents = [], env = {}, usageStats = false } 
      * and waits until its name is in the header.
      */
     async openDocument(path, { timeoutMs = 30000 } = {}) {
+      // The main view listens from an effect after its first render, which
+      // may wait for the typeface: a path sent before then is dropped.
+      if (!mainListening) {
+        await app.waitFor(`return !!document.querySelector("header.headerbar")`, { what: "the main view", timeoutMs });
+        await session.executeAsync(AFTER_FRAME);
+        mainListening = true;
+      }
       const answer = await app.invoke("plugin:event|emit_to", { target: "main", event: "open-paths", payload: [path] });
       if (!answer.ok) throw new Error(`open-paths: ${answer.error}`);
       const name = path.split(/[\\/]/).pop();
