@@ -39,17 +39,20 @@ export class ChunkCutter {
     const { text, size, maxChars, pieces } = this;
     const last = text.length - 1;
     let lines = 0;
-    let at = text.indexOf("\n", this.start);
+    let from = this.start;
     while (!this.finished && pieces.length < count) {
+      const at = text.indexOf("\n", from);
       if (at === -1 || at >= last) {
         pieces.push(text.slice(this.start));
         this.finished = true;
-      } else if (++lines >= size || at + 1 - this.start >= maxChars) {
-        pieces.push(text.slice(this.start, at + 1));
-        this.start = at + 1;
+        break;
+      }
+      from = at + 1;
+      if (++lines >= size || from - this.start >= maxChars) {
+        pieces.push(text.slice(this.start, from));
+        this.start = from;
         lines = 0;
       }
-      at = text.indexOf("\n", at + 1);
     }
     return pieces;
   }
