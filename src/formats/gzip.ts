@@ -2,10 +2,9 @@
 // so that a small file that inflates to gigabytes fails instead of filling
 // the memory.
 
-import { Gunzip } from "fflate";
+import { ZlibError, inflateBounded } from "./zlib";
 
 export const MAX_UNPACKED_BYTES = 1024 * 1024 * 1024;
-const CHUNK = 64 * 1024;
 
 export type GzipErrorKind = "damaged" | "too-large";
 
@@ -52,8 +51,6 @@ function limitText(bytes: number): string {
  */
 export function gunzip(bytes: Uint8Array, options: { maxBytes?: number } = {}): Uint8Array {
   const maxBytes = options.maxBytes ?? MAX_UNPACKED_BYTES;
-  const tooLarge = () =>
-    new GzipError("too-large", `This file unpacks to more than ${limitText(maxBytes)}, too large to open.`);
   // The trailer's size (modulo 4 GiB) is only a hint for the first buffer.
   const hint =
     bytes.length >= 18
@@ -62,35 +59,13 @@ export function gunzip(bytes: Uint8Array, options: { maxBytes?: number } = {}): 
           (bytes[bytes.length - 2]! << 16) |
           (bytes[bytes.length - 1]! << 24)) >>>
         0
-      : 0;
-  // The hint may lie: the first buffer is at most 16 times the input (most
-  // data packs less than that) and grows by doubling past it.
-  let out = new Uint8Array(Math.min(hint, maxBytes, Math.max(CHUNK, bytes.length * 16)) || CHUNK);
-  let total = 0;
-  let ended = false;
-  const stream = new Gunzip((chunk, final) => {
-    if (total + chunk.length > maxBytes) throw tooLarge();
-    if (total + chunk.length > out.length) {
-      const grown = new Uint8Array(Math.min(maxBytes, Math.max(total + chunk.length, out.length * 2)));
-      grown.set(out.subarray(0, total));
-      out = grown;
-    }
-    out.set(chunk, total);
-    total += chunk.length;
-    if (final) ended = true;
-  });
-  // A piece is inflated whole before the cap is checked, so a piece must not
-  // be able to expand far past it.
-  const piece = Math.max(1024, Math.min(CHUNK, Math.ceil(maxBytes / 1032)));
+      : undefined;
   try {
-    for (let at = 0; at < bytes.length; at += piece) {
-      const end = Math.min(bytes.length, at + piece);
-      stream.push(bytes.subarray(at, end), end === bytes.length);
-    }
+    return inflateBounded("gzip", bytes, { maxBytes, hint: hint || undefined });
   } catch (error) {
-    if (error instanceof GzipError) throw error;
+    if (error instanceof ZlibError && error.kind === "too-large") {
+      throw new GzipError("too-large", `This file unpacks to more than ${limitText(maxBytes)}, too large to open.`);
+    }
     throw new GzipError("damaged", "The compressed data are damaged.");
   }
-  if (!ended) throw new GzipError("damaged", "The compressed data are damaged.");
-  return out.subarray(0, total);
 }

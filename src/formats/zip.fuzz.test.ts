@@ -46,10 +46,10 @@ describe("zip reader", () => {
     ],
     read: (bytes: Uint8Array) => {
       const entries = listZip(bytes);
-      const sizes: number[] = [];
+      const sizes: [listed: number, read: number][] = [];
       for (const entry of entries.slice(0, 8)) {
         try {
-          sizes.push(readZipEntry(bytes, entry, { maxBytes: MAX }).length);
+          sizes.push([entry.size, readZipEntry(bytes, entry, { maxBytes: MAX }).length]);
         } catch (error) {
           // each entry on its own: one damaged entry must not hide a fault in the next
           if (!(error instanceof Error) || error.name !== "ZipError") throw error;
@@ -59,10 +59,11 @@ describe("zip reader", () => {
       if (entries[0]) zip.text(entries[0].name, { maxBytes: MAX });
       return { entries, sizes };
     },
-    check: ({ entries, sizes }: { entries: unknown[]; sizes: number[] }, bytes: Uint8Array) => {
+    check: ({ entries, sizes }: { entries: unknown[]; sizes: [number, number][] }, bytes: Uint8Array) => {
       // a central record takes at least 46 bytes
       expect(entries.length).toBeLessThanOrEqual(bytes.length / 46);
-      for (const size of sizes) expect(size).toBeLessThanOrEqual(MAX);
+      // never past the cap, nor past the size the directory lists
+      for (const [listed, read] of sizes) expect(read).toBeLessThanOrEqual(Math.min(MAX, listed));
     },
   });
 });

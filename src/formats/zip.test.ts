@@ -1,6 +1,7 @@
-import { strToU8, zipSync } from "fflate";
-import { describe, expect, it } from "vitest";
+import { Inflate, inflateSync, strToU8, zipSync } from "fflate";
+import { afterEach, describe, expect, it, vi } from "vitest";
 
+import { deflatedRun, zipOf } from "./testing/zipWriter";
 import { ZipError, listZip, openZip, readZipEntry } from "./zip";
 
 const CENTRAL = 0x02014b50;
@@ -65,7 +66,43 @@ describe("failures", () => {
     for (const at of centralOffsets(bomb)) dv.setUint32(at + 24, 10, true);
     const entry = listZip(bomb)[0]!;
     expect(entry.size).toBe(10);
-    expect(kindOf(() => readZipEntry(bomb, entry, { maxBytes: 1_000_000 }))).toBe("too-large");
+    expect(kindOf(() => readZipEntry(bomb, entry, { maxBytes: 1_000_000 }))).toBe("overrun");
+  });
+
+  describe("an entry that unpacks past its listed size", () => {
+    afterEach(() => vi.restoreAllMocks());
+
+    it("makes the test's deflate data right", () => {
+      for (const n of [1, 2, 3, 4, 259, 260, 261, 1000]) {
+        expect(new TextDecoder().decode(inflateSync(deflatedRun(n)))).toBe("A".repeat(n));
+      }
+    });
+
+    it("stops at the listed size: 300 MB of A listed as 10 bytes is damaged after the first piece", () => {
+      const bomb = zipOf([{ name: "bomb.txt", method: 8, data: deflatedRun(300 * 1024 * 1024), size: 10 }]);
+      const entry = listZip(bomb)[0]!;
+      expect([entry.name, entry.size]).toEqual(["bomb.txt", 10]);
+      const pushed = vi.spyOn(Inflate.prototype, "push");
+      expect(() => readZipEntry(bomb, entry)).toThrow(
+        "This entry is damaged: it unpacks to more than its listed size.",
+      );
+      // one piece of 1 KiB went in, of about 2 MB
+      const taken = pushed.mock.calls.reduce((n, [chunk]) => n + chunk.length, 0);
+      expect(taken).toBeLessThanOrEqual(1024);
+    });
+
+    // [what, method, data, listed size, answer]
+    it.each([
+      ["deflated, one byte over", 8, deflatedRun(11), 10, "overrun"],
+      ["deflated, exact", 8, deflatedRun(10), 10, "AAAAAAAAAA"],
+      ["deflated, shorter", 8, deflatedRun(4), 10, "AAAA"],
+      ["stored, one byte over", 0, strToU8("A".repeat(11)), 10, "overrun"],
+      ["stored, exact", 0, strToU8("A".repeat(10)), 10, "AAAAAAAAAA"],
+    ] as const)("%s", (_, method, data, size, answer) => {
+      const bytes = zipOf([{ name: "a.txt", method, data, size }]);
+      const read = () => new TextDecoder().decode(readZipEntry(bytes, listZip(bytes)[0]!));
+      expect(answer === "overrun" ? kindOf(read) : read()).toBe(answer);
+    });
   });
 
   // [what, bytes, kind]

@@ -1,11 +1,11 @@
 // Zip containers: the central directory read by hand (so encrypted and
 // oversized entries are known before anything is inflated) and entries
-// inflated with fflate, with the output bounded so that a small archive
-// cannot expand to gigabytes.
+// inflated with fflate, never past the size the directory gives them, so
+// that a small archive cannot expand to gigabytes.
 
-import { inflateAtMost, ZlibError } from "./zlib";
+import { inflateBounded, ZlibError } from "./zlib";
 
-export type ZipErrorKind = "not-zip" | "damaged" | "encrypted" | "unsupported" | "too-large";
+export type ZipErrorKind = "not-zip" | "damaged" | "encrypted" | "unsupported" | "too-large" | "overrun";
 
 export const ZIP_MESSAGES: Readonly<Record<ZipErrorKind, string>> = {
   "not-zip": "The file is not a zip archive.",
@@ -13,6 +13,7 @@ export const ZIP_MESSAGES: Readonly<Record<ZipErrorKind, string>> = {
   encrypted: "This entry is protected by a password.",
   unsupported: "This entry uses a compression method that is not supported.",
   "too-large": "This entry is too large to open.",
+  overrun: "This entry is damaged: it unpacks to more than its listed size.",
 };
 
 export class ZipError extends Error {
@@ -165,7 +166,10 @@ function dataStart(bytes: Uint8Array, dv: DataView, entry: ZipEntry): number {
   return start;
 }
 
-/** The entry's bytes, inflated; never more than `maxBytes`. */
+/**
+ * The entry's bytes, inflated; never more than the size the directory gives
+ * (an entry whose data go on past it is damaged) nor than `maxBytes`.
+ */
 export function readZipEntry(
   bytes: Uint8Array,
   entry: ZipEntry,
@@ -178,15 +182,14 @@ export function readZipEntry(
   const start = dataStart(bytes, view(bytes), entry);
   const data = bytes.subarray(start, start + entry.compressedSize);
   if (entry.method === 0) {
-    // the recorded size is only a claim; the stored bytes are what we return
-    if (data.length > maxBytes) throw new ZipError("too-large");
+    if (data.length > entry.size) throw new ZipError("overrun");
     return data.slice();
   }
 
   try {
-    return inflateAtMost(data, maxBytes);
+    return inflateBounded("raw", data, { maxBytes: entry.size, hint: entry.size });
   } catch (e) {
-    throw new ZipError(e instanceof ZlibError ? e.kind : "damaged");
+    throw new ZipError(e instanceof ZlibError && e.kind === "too-large" ? "overrun" : "damaged");
   }
 }
 

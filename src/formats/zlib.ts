@@ -1,8 +1,8 @@
-// Deflate data, raw or in a zlib wrapper (header, deflate, checksum),
-// inflated with a bound on the output, for formats that state how large a
-// packed part is once unpacked or that need a cap of their own.
+// Deflate data, raw, in a zlib wrapper or in gzip members, inflated with a
+// bound on the output: the one way every reader here unpacks, so that data
+// that claim a size (or have a cap) stop there instead of filling the memory.
 
-import { Inflate, Unzlib } from "fflate";
+import { Gunzip, Inflate, Unzlib } from "fflate";
 
 export class ZlibError extends Error {
   constructor(readonly kind: "damaged" | "too-large" = "damaged") {
@@ -15,22 +15,42 @@ export class ZlibError extends Error {
   }
 }
 
-const CHUNK = 16 * 1024;
+/** The wrappers fflate streams: raw deflate, zlib, gzip (every member). */
+export type Packing = "raw" | "zlib" | "gzip";
 
-type Stream = { push(chunk: Uint8Array, final?: boolean): void };
+const STREAMS = { raw: Inflate, zlib: Unzlib, gzip: Gunzip } as const;
 
-function inflateAtMostWith(
-  make: (ondata: (chunk: Uint8Array, final: boolean) => void) => Stream,
-  data: Uint8Array,
-  maxBytes: number,
-): Uint8Array {
-  const chunks: Uint8Array[] = [];
+const CHUNK = 64 * 1024;
+
+export interface InflateBound {
+  /** Output past this many bytes fails with "too-large". */
+  maxBytes: number;
+  /**
+   * The size the data claim to unpack to. Only a hint for the first buffer,
+   * which is at most 16 times the input (most data pack less than that) and
+   * grows by doubling past it.
+   */
+  hint?: number;
+}
+
+/**
+ * Inflates `data`, failing with "too-large" as soon as the output would pass
+ * `maxBytes` (without inflating the rest) and with "damaged" for a broken or
+ * unfinished stream.
+ */
+export function inflateBounded(packing: Packing, data: Uint8Array, { maxBytes, hint }: InflateBound): Uint8Array {
+  let out = new Uint8Array(Math.max(0, Math.min(hint ?? CHUNK, maxBytes, Math.max(CHUNK, data.length * 16))));
   let total = 0;
   let ended = false;
-  const stream = make((chunk, final) => {
+  const stream = new STREAMS[packing]((chunk, final) => {
+    if (total + chunk.length > maxBytes) throw new ZlibError("too-large");
+    if (total + chunk.length > out.length) {
+      const grown = new Uint8Array(Math.min(maxBytes, Math.max(total + chunk.length, out.length * 2)));
+      grown.set(out.subarray(0, total));
+      out = grown;
+    }
+    out.set(chunk, total);
     total += chunk.length;
-    if (total > maxBytes) throw new ZlibError("too-large");
-    chunks.push(chunk);
     if (final) ended = true;
   });
   // A piece is inflated whole before the bound is checked, so a piece must
@@ -47,22 +67,15 @@ function inflateAtMostWith(
     throw new ZlibError();
   }
   if (!ended) throw new ZlibError();
-  if (chunks.length === 1) return chunks[0]!;
-  const out = new Uint8Array(total);
-  let pos = 0;
-  for (const c of chunks) {
-    out.set(c, pos);
-    pos += c.length;
-  }
-  return out;
+  return total === out.length ? out : out.subarray(0, total);
 }
 
 /** zlib data inflated; fails as soon as they would pass `maxBytes`. */
 export function unzlibAtMost(data: Uint8Array, maxBytes: number): Uint8Array {
-  return inflateAtMostWith((ondata) => new Unzlib(ondata), data, maxBytes);
+  return inflateBounded("zlib", data, { maxBytes });
 }
 
 /** Raw deflate data inflated; fails as soon as they would pass `maxBytes`. */
 export function inflateAtMost(data: Uint8Array, maxBytes: number): Uint8Array {
-  return inflateAtMostWith((ondata) => new Inflate(ondata), data, maxBytes);
+  return inflateBounded("raw", data, { maxBytes });
 }

@@ -1,6 +1,7 @@
 import { gzipSync, strToU8, zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 
+import { deflatedRun, zipOf } from "../../../formats/testing/zipWriter";
 import { makeTar } from "../testing/tarWriter";
 import { buildTree } from "./folderTree";
 import { NOT_IN_ARCHIVE, openArchive } from "./openArchive";
@@ -48,6 +49,13 @@ describe("openArchive", () => {
       maxBytes: 1 << 20,
     });
     expect(() => listing.read("zeros.bin")).toThrow(/too large/);
+  });
+
+  it("lists an entry by its stated size and refuses it as damaged when it unpacks to more", () => {
+    const bomb = zipOf([{ name: "bomb.txt", method: 8, data: deflatedRun(300 * 1024 * 1024), size: 10 }]);
+    const listing = openArchive(bomb, "zip", "bomb.zip");
+    expect(listing.entries).toEqual([{ path: "bomb.txt", size: 10, dir: false }]);
+    expect(() => listing.read("bomb.txt")).toThrow("This entry is damaged: it unpacks to more than its listed size.");
   });
 
   it("reads tar, compressed tar and single gzip files by content", () => {
