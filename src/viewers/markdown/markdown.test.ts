@@ -158,6 +158,9 @@ describe("renderMarkdown", () => {
     ["no indented line", "- a\n\n  b\n", ["- a\n\n  b\n"]],
     ["nothing in a fence", "```\nx\n\n# y\n```\n# z\n", ["```\nx\n\n# y\n```\n", "# z\n"]],
     ["nothing in raw HTML", "<pre>\nx\n\ny\n</pre>\n\nz\n", ["<pre>\nx\n\ny\n</pre>\n\n", "z\n"]],
+    ["a backtick line with a backtick after it, which opens no fence", "```js```js\n\n```\nx\n\n# y\n", ["```js```js\n\n", "```\nx\n\n# y\n"]],
+    ["nothing in a tilde fence whose info string holds a backtick", "~~~js`\nx\n\n# y\n~~~\n# z\n", ["~~~js`\nx\n\n# y\n~~~\n", "# z\n"]],
+    ["nothing after a raw <pre> block that leaves a <pre> open", "<pre>\n<pre>\n</pre>\n\nz\n\n# y\n", ["<pre>\n<pre>\n</pre>\n\nz\n\n# y\n"]],
     [
       "nothing in an element opened at a block's start",
       "<details>\n<summary>S</summary>\n\n<div>\n\nx\n\n</div>\n\ny\n\n</details>\n\nz\n",

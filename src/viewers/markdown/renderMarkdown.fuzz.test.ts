@@ -44,6 +44,10 @@ const seeds = [
   ].join("\n"),
 ];
 
+/** 970 characters of plain paragraphs: a block after them crosses the end of a part of 1,000. */
+const PADDING = ("Plain words of a paragraph that pads the text. ".repeat(4) + "\n\n").repeat(5);
+const AFTER = "a paragraph after the block\n\n# Head\n\nmore\n";
+
 /** Every part of the text, rendered a part at a time. */
 function render(text: string, segmentChars?: number): { html: string; parts: number; count: number } {
   const parts = new MarkdownParts(text, "/notes", segmentChars);
@@ -67,6 +71,10 @@ describe("Markdown part splitter", () => {
     regressions: [
       ["a declaration block with a blank line inside", ["<!A- note\n\n-->\n## Intro\n", 1]],
       ["an instruction block with a blank line inside", ["<?x\n\n?>\n## Intro\n", 1]],
+      // the reader takes it for text, so the next fence never closes
+      ["a backtick fence line whose info string holds a backtick", [PADDING + "```js```js\n\n```\n\n" + AFTER, 1000]],
+      // the web view nests everything after it in the <pre> left open
+      ["a raw <pre> block that leaves a <pre> open", [PADDING + "<pre>\n<pre>\n</pre>\n\n" + AFTER, 1000]],
     ],
     read: ([text, size]: [string, number]) => {
       const pieces = segmentMarkdown(text, size);

@@ -3,8 +3,12 @@
 /** Source characters per piece the Markdown reader reads at once. */
 export const SEGMENT_CHARS = 1_000;
 
-const FENCE = /^ {0,3}(`{3,}|~{3,})/;
+// A backtick fence's info string holds no backtick ("```js```" is text).
+const FENCE_OPEN = /^ {0,3}(`{3,}(?=[^`]*$)|~{3,})/;
+const FENCE_CLOSE = /^ {0,3}(`{3,}|~{3,})[ \t]*$/;
 const RAW_HTML = /^ {0,3}<(pre|script|style|textarea)(?:[\s>]|$)/i;
+// Such a block ends at the line holding any of the four end tags.
+const RAW_HTML_END = /<\/(?:pre|script|style|textarea)>/i;
 const COMMENT = /^ {0,3}<!--/;
 // Other HTML blocks that run on across blank lines: the marked text ends them.
 const OTHER_RAW: [RegExp, string][] = [
@@ -39,7 +43,8 @@ export class SegmentReader {
   private start = 0;
   private at = 0;
   private fence: { char: string; length: number } | null = null;
-  private rawEnd: string | null = null;
+  /** The end of the raw HTML block being read: a text, or any end tag of the four. */
+  private rawEnd: string | RegExp | null = null;
   /** An element left open, and how deeply it nests in itself. */
   private open: { name: string; depth: number } | null = null;
   private blank = false;
@@ -87,10 +92,13 @@ export class SegmentReader {
 
   /** Notes where fenced code, raw HTML blocks and open elements begin and end. */
   private follow(line: string): void {
-    const inCode = this.fence !== null || this.rawEnd !== null;
+    const inText = this.fence !== null || (this.rawEnd !== null && !this.rawPre);
     this.followCode(line);
-    if (!inCode && !this.fence) this.followElement(line);
+    if (!inText && !this.fence && !(this.rawEnd !== null && !this.rawPre)) this.followElement(line);
   }
+
+  /** Whether the raw HTML block being read began with <pre>, whose content is markup. */
+  private rawPre = false;
 
   private followElement(line: string): void {
     if (this.open) {
@@ -99,34 +107,37 @@ export class SegmentReader {
       return;
     }
     const name = OPEN_TAG.exec(line)?.[1]?.toLowerCase();
-    if (!name || UNHELD_TAGS.has(name) || RAW_HTML.test(line)) return;
+    if (!name || UNHELD_TAGS.has(name) || (RAW_HTML.test(line) && name !== "pre")) return;
     const depth = tagBalance(line, name);
     if (depth > 0) this.open = { name, depth };
   }
 
   private followCode(line: string): void {
     if (this.fence) {
-      const close = FENCE.exec(line);
+      const close = FENCE_CLOSE.exec(line);
       const fence = this.fence;
-      if (close && close[1]![0] === fence.char && close[1]!.length >= fence.length && line.trim() === close[1]) {
-        this.fence = null;
-      }
+      if (close && close[1]![0] === fence.char && close[1]!.length >= fence.length) this.fence = null;
     } else if (this.rawEnd) {
-      if (line.toLowerCase().includes(this.rawEnd)) this.rawEnd = null;
+      if (endsRaw(line, this.rawEnd)) this.rawEnd = null;
     } else {
-      const open = FENCE.exec(line);
+      const open = FENCE_OPEN.exec(line);
       const raw = RAW_HTML.exec(line);
-      let rawEnd: string | null;
+      let rawEnd: string | RegExp | null;
       if (open) {
         this.fence = { char: open[1]![0]!, length: open[1]!.length };
         rawEnd = null;
-      } else if (raw) rawEnd = `</${raw[1]!.toLowerCase()}>`;
+      } else if (raw) rawEnd = RAW_HTML_END;
       else if (COMMENT.test(line)) rawEnd = "-->";
       else rawEnd = OTHER_RAW.find(([start]) => start.test(line))?.[1] ?? null;
-      if (rawEnd && line.toLowerCase().includes(rawEnd, line.indexOf("<") + 2)) rawEnd = null;
+      this.rawPre = raw !== null && raw[1]!.toLowerCase() === "pre";
+      if (rawEnd && endsRaw(line.slice(line.indexOf("<") + 2), rawEnd)) rawEnd = null;
       this.rawEnd = rawEnd;
     }
   }
+}
+
+function endsRaw(line: string, end: string | RegExp): boolean {
+  return typeof end === "string" ? line.toLowerCase().includes(end) : end.test(line);
 }
 
 /** Opening tags of `name` in the line less its closing tags. */
