@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
 import { installFakeHost } from "../../platform/fakeHost";
 
@@ -10,6 +10,26 @@ function page(nb: unknown): HTMLElement {
   div.innerHTML = readNotebook(JSON.stringify(nb), "/home/u/nb").html;
   return div;
 }
+
+// Every sanitiser made here counts the characters it is given.
+const sanitised = vi.hoisted(() => ({ calls: 0, chars: 0 }));
+vi.mock("../markdown/sanitizer", async (importOriginal) => {
+  const real = await importOriginal<typeof import("../markdown/sanitizer")>();
+  return {
+    ...real,
+    createSanitizer: (...args: Parameters<typeof real.createSanitizer>) => {
+      const made = real.createSanitizer(...args);
+      return {
+        ...made,
+        sanitize: (html: string, extra?: Parameters<typeof made.sanitize>[1]) => {
+          sanitised.calls++;
+          sanitised.chars += html.length;
+          return made.sanitize(html, extra);
+        },
+      };
+    },
+  };
+});
 
 const codeCell = (extra: object) => ({ cell_type: "code", source: "x", outputs: [], ...extra });
 const plain = { output_type: "execute_result", data: { "text/plain": "7" } };
@@ -129,5 +149,21 @@ describe("readNotebook", () => {
 
   it("removes terminal colour codes only", () => {
     expect(stripColourCodes("\x1b[1;31mred\x1b[0m [1m \x1b]x")).toBe("red [1m \x1b]x");
+  });
+});
+
+describe("sanitising", () => {
+  it("sanitises each Markdown cell and HTML output once, never the cells again as a whole", () => {
+    const quotes = { cell_type: "markdown", source: "> ".repeat(1000) + "deep" };
+    const html = codeCell({ outputs: [{ output_type: "display_data", data: { "text/html": "<b>b</b>" } }] });
+    sanitised.calls = 0;
+    sanitised.chars = 0;
+    const { html: markup } = readNotebook(JSON.stringify({ cells: [quotes, html, codeCell({})] }), "/nb");
+    expect(sanitised.calls).toBe(2);
+    // the 1,000 quotes' markup went through once
+    expect(sanitised.chars).toBeLessThan(markup.length);
+    const div = document.createElement("div");
+    div.innerHTML = markup;
+    expect(div.querySelectorAll("blockquote")).toHaveLength(1000);
   });
 });

@@ -22,8 +22,8 @@ const HTML_OUTPUT_FORBIDDEN = [
   "input", "button", "textarea", "select", "meta", "base",
 ];
 
-// Own instance: the page as a whole passes through it once more, and
-// Markdown cells keep their local pictures (local-file addresses).
+// Own instance, for HTML outputs, which keep their local pictures
+// (local-file addresses).
 const sanitizer = createSanitizer(assetUrl(""));
 
 const ESCAPES: Record<string, string> = {
@@ -177,7 +177,9 @@ export const PART_CELLS = 40;
 
 /**
  * A notebook read for showing a part at a time: the JSON is read at once,
- * the cells are rendered and sanitised by `next`, `PART_CELLS` at a time.
+ * the cells are rendered by `next`, `PART_CELLS` at a time. Markdown and
+ * HTML are sanitised once, where they are rendered; every other text is
+ * escaped, so the cells' markup is not sanitised again as a whole.
  * Throws with the parser's or reader's message.
  */
 export class NotebookParts implements PartSource {
@@ -215,12 +217,12 @@ export class NotebookParts implements PartSource {
     return this.at >= this.cells;
   }
 
-  /** The next cells' sanitised markup. */
+  /** The next cells' markup. */
   next(): string {
     const end = Math.min(this.cells, this.at + PART_CELLS);
     let html = "";
     for (; this.at < end; this.at++) html += renderCell(this.list[this.at], this.language, this.folder);
-    return sanitizer.sanitize(html);
+    return html;
   }
 
   estimate(): string {
