@@ -15,6 +15,7 @@ vi.mock("./parse/sheetBuilder", async (original) => {
 });
 
 const { SheetGrid } = await import("./SheetGrid");
+const { TIP_DELAY_MS } = await import("./CellTip");
 const { SheetBuilder } = await import("./parse/sheetBuilder");
 
 function table(rows: number, cols: number) {
@@ -79,5 +80,36 @@ describe("SheetGrid", () => {
     } finally {
       for (const size of sizes) size.mockRestore();
     }
+  });
+
+  it("shows a cell's text as its tooltip under a resting pointer, and drops it when the grid scrolls under the pointer or goes", async () => {
+    const { container, unmount } = render(<SheetGrid sheet={table(50, 5)} zoom={1} />);
+    const el = container.querySelector<HTMLElement>(".sheet-scroll")!;
+    scrollTo(el, 0, 0);
+    const cell = (text: string) =>
+      [...container.querySelectorAll<HTMLElement>(".sheet-cell")].find((c) => c.textContent === text)!;
+    const tip = () => document.querySelector(".sheet-tip[role=tooltip]")?.textContent ?? null;
+    const rest = () => new Promise((resolve) => setTimeout(resolve, TIP_DELAY_MS + 100));
+    // no tooltip of the web view's own, which would outlive the grid
+    expect(container.querySelector(".sheet-cell[title]")).toBeNull();
+
+    fireEvent.pointerMove(cell("r3c1"), { clientX: 100, clientY: 90 });
+    await waitFor(() => expect(tip()).toBe("r3c1"), { timeout: 2000 });
+
+    // the grid scrolls under the still pointer: the tooltip goes and no other comes
+    scrollTo(el, 0, 44);
+    expect(tip()).toBeNull();
+    await rest();
+    expect(tip()).toBeNull();
+
+    fireEvent.pointerMove(cell("r9c2"), { clientX: 120, clientY: 90 });
+    await waitFor(() => expect(tip()).toBe("r9c2"), { timeout: 2000 });
+    fireEvent.pointerLeave(el);
+    expect(tip()).toBeNull();
+
+    fireEvent.pointerMove(cell("r9c3"), { clientX: 200, clientY: 90 });
+    await waitFor(() => expect(tip()).toBe("r9c3"), { timeout: 2000 });
+    unmount();
+    expect(tip()).toBeNull();
   });
 });

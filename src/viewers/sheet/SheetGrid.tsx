@@ -11,6 +11,7 @@ import {
   rowRange,
 } from "./parse/gridLayout";
 import type { Range } from "./parse/gridLayout";
+import { CellTipBox, useCellTip } from "./CellTip";
 import { CellKind, cellKind, cellText } from "./parse/sheetBuilder";
 import type { SheetRecord } from "./parse/sheetBuilder";
 import { frames, useColumnWidths } from "./useColumnWidths";
@@ -87,7 +88,6 @@ const SheetRow = memo(function SheetRow({ sheet, row, top, cols, offsets, number
         key={c}
         className={ALIGN[inTable ? cellKind(sheet, row, c) : 0] ?? "sheet-cell"}
         style={{ left: numberWidth + offsets[c]!, width: offsets[c + 1]! - offsets[c]! }}
-        title={text || undefined}
       >
         {text}
       </div>,
@@ -166,6 +166,11 @@ export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number })
     if (shift !== 0) el.scrollLeft += shift;
   }, [widths, zoom, layout.offsets]);
 
+  // A tooltip belongs to the cell under the pointer, which moves away when
+  // the grid scrolls, resizes or is laid out again.
+  const { tip, hide: hideTip, onPointerMove } = useCellTip(scroller);
+  useEffect(hideTip, [hideTip, area, layout]);
+
   const h = layout.rowHeight;
   const around = rowRange(layout, area.top, area.height);
   const rows = margins >= Margins.Rows ? around : rowRange(layout, area.top, area.height, 0);
@@ -216,6 +221,10 @@ export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number })
       className="sheet-scroll"
       style={style}
       onScroll={read}
+      onPointerMove={onPointerMove}
+      onPointerLeave={hideTip}
+      onPointerDown={hideTip}
+      onKeyDown={hideTip}
       tabIndex={0}
       aria-busy={measuring || undefined}
     >
@@ -240,6 +249,7 @@ export function SheetGrid({ sheet, zoom }: { sheet: SheetRecord; zoom: number })
         </div>
         {body}
       </div>
+      {tip && <CellTipBox tip={tip} />}
     </div>
   );
 }
