@@ -4,6 +4,8 @@
 #   32x32.png, 128x128.png, 128x128@2x.png, icon.icns, icon.ico (16-256 px),
 #   hicolor/<n>x<n>.png for the desktop icon theme, and window-32.rgba (the
 #   window icon as raw 8-bit RGBA rows).
+# 16 and 24 px come from drawings of their own beside the big one
+# (icon-16.svg, icon-24.svg): the big drawing shrunk that far blurs.
 set -euo pipefail
 svg=$1
 out=$2
@@ -11,8 +13,14 @@ mkdir -p "$out/hicolor"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Each size drawn from the vector source, so small sizes stay sharp.
-for n in 16 24 32 48 64 128 256 512; do
+for n in 16 24; do
+  small=${svg%.svg}-$n.svg
+  [ -f "$small" ] || { echo "make_icons: no $n px drawing $small" >&2; exit 1; }
+  rsvg-convert "$small" -o "$tmp/$n.png"
+  [ "$(identify -format %wx%h "$tmp/$n.png")" = "${n}x$n" ] ||
+    { echo "make_icons: $small is not $n x $n px" >&2; exit 1; }
+done
+for n in 32 48 64 128 256 512; do
   rsvg-convert -w "$n" -h "$n" "$svg" -o "$tmp/$n.png"
 done
 for n in 16 24 32 48 64 128 256; do

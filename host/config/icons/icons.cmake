@@ -5,6 +5,7 @@ find_program(QF_RSVG rsvg-convert REQUIRED)
 find_program(QF_CONVERT convert REQUIRED)
 find_program(QF_PNG2ICNS png2icns REQUIRED)
 set(QF_ICON_SVG ${CMAKE_CURRENT_LIST_DIR}/icon.svg)
+set(QF_ICON_SMALL_SVGS ${CMAKE_CURRENT_LIST_DIR}/icon-16.svg ${CMAKE_CURRENT_LIST_DIR}/icon-24.svg)
 set(QF_ICON_TOOL ${CMAKE_SOURCE_DIR}/tools/make_icons.sh)
 set(QF_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(QF_ICON_FILES 32x32.png 128x128.png 128x128@2x.png icon.icns icon.ico window-32.rgba)
@@ -12,7 +13,7 @@ list(TRANSFORM QF_ICON_FILES PREPEND ${QF_ICON_DIR}/)
 add_custom_command(
   OUTPUT ${QF_ICON_FILES}
   COMMAND ${QF_ICON_TOOL} ${QF_ICON_SVG} ${QF_ICON_DIR}
-  DEPENDS ${QF_ICON_TOOL} ${QF_ICON_SVG}
+  DEPENDS ${QF_ICON_TOOL} ${QF_ICON_SVG} ${QF_ICON_SMALL_SVGS}
   COMMENT "Drawing the program's icons"
   VERBATIM)
 add_custom_target(qf_icons ALL DEPENDS ${QF_ICON_FILES})
