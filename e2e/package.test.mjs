@@ -1,13 +1,17 @@
-// The program as the Linux package installs it. Runs only when
-// QUILLFERN_PACKAGE_DIR names the packaging step's output and QUILLFERN_BIN
-// the program unpacked from its .deb (scripts/test_packages.sh does both),
-// with the release's built-in addresses on QUILLFERN_PACKAGE_SITE_PORT.
+// The packages' desktop entry and small icons, from the tools that make
+// them; and the program as the Linux package installs it. That part runs
+// only when QUILLFERN_PACKAGE_DIR names the packaging step's output and
+// QUILLFERN_BIN the program unpacked from its .deb (scripts/test_packages.sh
+// does both), with the release's built-in addresses on
+// QUILLFERN_PACKAGE_SITE_PORT.
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { execFileSync, spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { createHash, generateKeyPairSync, randomBytes, sign } from "node:crypto";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
 import { startApp } from "./lib/app.mjs";
@@ -15,6 +19,124 @@ import { assertProgramIcon, programWindows, readWindowIcon, screenshotDisplay } 
 
 const packages = process.env.QUILLFERN_PACKAGE_DIR;
 const sitePort = Number(process.env.QUILLFERN_PACKAGE_SITE_PORT);
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const mimeDatabase = "/usr/share/mime/globs2";
+
+/** Runs tools/make_desktop_entry.mjs; gives its exit code, errors and entry. */
+function desktopEntry(globs) {
+  const dir = mkdtempSync(join(tmpdir(), "quillfern-desktop-"));
+  try {
+    const out = join(dir, "quillfern.desktop");
+    const run = spawnSync(
+      "node",
+      [
+        "tools/make_desktop_entry.mjs",
+        "host/config/quillfern.conf.json",
+        "host/config/linux/quillfern.desktop",
+        "host/config/linux/mime_types.json",
+        globs,
+        out,
+      ],
+      { cwd: repo, encoding: "utf8" },
+    );
+    const entry = existsSync(out) ? readFileSync(out, "utf8") : null;
+    const types = entry?.match(/^MimeType=(.*)$/m)?.[1].split(";").filter(Boolean) ?? [];
+    return { status: run.status, stderr: run.stderr, entry, types };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+/** A PNG's pixels as {width, height, rgba} (ImageMagick). */
+function pixels(file) {
+  const [width, height] = execFileSync("identify", ["-format", "%w %h", file], { encoding: "utf8" })
+    .split(" ")
+    .map(Number);
+  return { width, height, rgba: execFileSync("convert", [file, "-depth", "8", "rgba:-"]) };
+}
+
+describe("the desktop entry's types", () => {
+  test("claims no other format that shares one of our extensions", () => {
+    const { status, stderr, types } = desktopEntry(mimeDatabase);
+    assert.equal(status, 0, stderr);
+    // [foreign type, our type for the same extension]
+    const shared = [
+      ["application/pgp-keys", "application/vnd.apple.keynote"],
+      ["application/vnd.oasis.opendocument.formula-template", "font/otf"],
+      ["application/msword-template", "text/vnd.graphviz"],
+      ["application/x-pagemaker", "application/x-perl"],
+      ["application/x-tgif", "model/obj"],
+      ["text/x-troff-mm", "text/x-objc++src"],
+      ["text/vnd.trolltech.linguist", null],
+      ["video/mp2t", null],
+    ];
+    for (const [foreign, ours] of shared) {
+      assert.ok(!types.includes(foreign), `MimeType= names ${foreign}`);
+      if (ours) assert.ok(types.includes(ours), `MimeType= lacks ${ours}`);
+    }
+    for (const type of ["application/pdf", "text/markdown", "image/png", "application/epub+zip"]) {
+      assert.ok(types.includes(type), `MimeType= lacks ${type}`);
+    }
+  });
+
+  test("fails on a database type for one of our extensions that no list names", () => {
+    const dir = mkdtempSync(join(tmpdir(), "quillfern-globs-"));
+    try {
+      const globs = join(dir, "globs2");
+      writeFileSync(globs, `${readFileSync(mimeDatabase, "utf8")}50:application/x-stranger:*.PDF\n`);
+      const { status, stderr, entry } = desktopEntry(globs);
+      assert.equal(status, 1);
+      assert.match(stderr, /application\/x-stranger \(\.pdf in .*\) is listed neither as ours nor as foreign/);
+      assert.equal(entry, null);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});
+
+describe("the small icons", () => {
+  let out;
+  before(() => {
+    out = mkdtempSync(join(tmpdir(), "quillfern-icons-"));
+    execFileSync(join(repo, "tools/make_icons.sh"), [join(repo, "host/config/icons/icon.svg"), out]);
+  });
+  after(() => rmSync(out, { recursive: true, force: true }));
+
+  for (const [n, entry] of [
+    [16, 0],
+    [24, 1],
+  ]) {
+    test(`${n} px is drawn on whole pixels, not shrunk from the big drawing`, () => {
+      const icon = pixels(join(out, "hicolor", `${n}x${n}.png`));
+      assert.deepEqual([icon.width, icon.height], [n, n]);
+      const alpha = (x, y) => icon.rgba[(y * n + x) * 4 + 3];
+      // The tile's edges, one pixel in, are opaque; the pixel outside is clear.
+      for (let i = 3; i < n - 3; i++) {
+        const edge = [[1, i], [n - 2, i], [i, 1], [i, n - 2]];
+        const outside = [[0, i], [n - 1, i], [i, 0], [i, n - 1]];
+        for (const [x, y] of edge) assert.equal(alpha(x, y), 255, `alpha at ${x},${y}`);
+        for (const [x, y] of outside) assert.equal(alpha(x, y), 0, `alpha at ${x},${y}`);
+      }
+      let partial = 0;
+      for (let i = 3; i < icon.rgba.length; i += 4) if (icon.rgba[i] > 0 && icon.rgba[i] < 255) partial++;
+      assert.ok(partial <= 8, `${partial} half-clear pixels, the rounded corners have 8 at most`);
+
+      const shrunk = join(out, `shrunk-${n}.png`);
+      const size = String(n);
+      execFileSync("rsvg-convert", ["-w", size, "-h", size, join(repo, "host/config/icons/icon.svg"), "-o", shrunk]);
+      const big = pixels(shrunk).rgba;
+      let differ = 0;
+      for (let p = 0; p < n * n; p++) {
+        if ([0, 1, 2, 3].some((c) => Math.abs(big[p * 4 + c] - icon.rgba[p * 4 + c]) > 48)) differ++;
+      }
+      assert.ok(differ > (n * n) / 10, `only ${differ} of ${n * n} pixels differ from the big drawing shrunk`);
+
+      // The Windows icon carries the same picture at this size.
+      const ico = execFileSync("convert", [`${join(out, "icon.ico")}[${entry}]`, "-depth", "8", "rgba:-"]);
+      assert.ok(ico.equals(icon.rgba), `icon.ico's ${n} px entry is the ${n} px drawing`);
+    });
+  }
+});
 
 /** A loopback web site that records what it was asked. */
 function site(port, answer) {

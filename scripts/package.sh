@@ -4,9 +4,15 @@
 #   with a signing key, the update artifacts: the program as
 #   quillfern_<version>_linux-x86_64.tar.gz, its minisign signature (.sig)
 #   and the release manifest (manifest.json).
+# A release refuses every address in its settings that is not https or that
+# names the local machine (localhost, 127.x.x.x, ::1).
 # Environment (all optional):
 #   RELEASE_BUILD_DIR          release build folder (default build-release);
 #                              the packages go to its packages/ folder
+#   QUILLFERN_TEST_PACKAGES    1: test packages, which may carry loopback
+#                              addresses; built in TEST_PACKAGES_BUILD_DIR
+#                              (default build-test-packages), never in the
+#                              release folder
 #   QUILLFERN_RELEASE_SETTINGS JSON file whose members replace those of
 #                              host/config/settings.json in this build
 #   QUILLFERN_UI_DIST          an interface already built (e.g. build/ui-dist),
@@ -20,21 +26,63 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 umask 022
 repo=$PWD
-build=${RELEASE_BUILD_DIR:-build-release}
-mkdir -p "$build"
-build=$(cd "$build" && pwd)
+release_dir=$(realpath -m "${RELEASE_BUILD_DIR:-build-release}")
+case ${QUILLFERN_TEST_PACKAGES:-} in
+  "" | 0) test_packages=0; build=$release_dir ;;
+  1)
+    test_packages=1
+    build=$(realpath -m "${TEST_PACKAGES_BUILD_DIR:-build-test-packages}")
+    if [ "$build" = "$release_dir" ]; then
+      echo "package: test packages are never built in the release folder $release_dir" >&2
+      exit 1
+    fi
+    ;;
+  *) echo "package: QUILLFERN_TEST_PACKAGES is 1 or unset, not \"$QUILLFERN_TEST_PACKAGES\"" >&2; exit 1 ;;
+esac
 out=$build/packages
 config=$repo/host/config/quillfern.conf.json
 json() { node -e 'const v = process.argv[2].split(".").reduce((o, k) => o[k], JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"))); process.stdout.write(String(v));' "$@"; }
 
 # Settings built into the release: QUILLFERN_SETTINGS cannot change them.
-settings=$build/release-settings.json
-node -e '
+# Checked before anything is written.
+merged=$(node -e '
   const fs = require("fs");
-  const [base, extra, out] = process.argv.slice(1);
-  const merged = { ...JSON.parse(fs.readFileSync(base, "utf8")), ...(extra ? JSON.parse(fs.readFileSync(extra, "utf8")) : {}) };
-  fs.writeFileSync(out, JSON.stringify(merged, null, 2) + "\n");
-' host/config/settings.json "${QUILLFERN_RELEASE_SETTINGS:-}" "$settings"
+  const [base, extra, releaseBase, testPackages] = process.argv.slice(1);
+  const read = (file) => {
+    try {
+      return JSON.parse(fs.readFileSync(file, "utf8"));
+    } catch (e) {
+      console.error(`package: cannot read the settings ${file}: ${e.message}`);
+      process.exit(1);
+    }
+  };
+  const merged = { ...read(base), ...(extra ? read(extra) : {}) };
+  const addresses = Object.entries(merged).filter(([, v]) => typeof v === "string" && /^([a-z][a-z0-9+.-]*:\/\/|http:)/i.test(v));
+  if (releaseBase) addresses.push(["QUILLFERN_RELEASE_BASE", releaseBase]);
+  const loopback = (host) =>
+    host === "localhost" || host.endsWith(".localhost") || /^127\./.test(host) ||
+    host === "0.0.0.0" || host === "[::]" || host === "[::1]" || /^\[::ffff:(7f|127\.)/.test(host);
+  const faults = [];
+  for (const [key, value] of testPackages === "1" ? [] : addresses) {
+    let url = null;
+    try {
+      url = new URL(value);
+    } catch {}
+    if (!url) faults.push(`${key} (${value}) is not an address`);
+    else if (loopback(url.hostname)) faults.push(`${key} (${value}) names this machine`);
+    else if (url.protocol !== "https:") faults.push(`${key} (${value}) is not https`);
+  }
+  if (faults.length) {
+    console.error("package: a release carries only https addresses of other machines:");
+    for (const f of faults) console.error(`  ${f}`);
+    console.error("package: set the real ones in QUILLFERN_RELEASE_SETTINGS (test packages: QUILLFERN_TEST_PACKAGES=1)");
+    process.exit(1);
+  }
+  process.stdout.write(JSON.stringify(merged, null, 2) + "\n");
+' host/config/settings.json "${QUILLFERN_RELEASE_SETTINGS:-}" "${QUILLFERN_RELEASE_BASE:-}" "$test_packages")
+mkdir -p "$build"
+settings=$build/release-settings.json
+printf '%s\n' "$merged" >"$settings"
 
 ui_args=(-DQUILLFERN_UI_PREBUILT=OFF -DQUILLFERN_UI_DIST="$repo/dist")
 if [ -n "${QUILLFERN_UI_DIST:-}" ]; then
@@ -43,7 +91,7 @@ if [ -n "${QUILLFERN_UI_DIST:-}" ]; then
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLFERN_TESTS=OFF \
   -DQUILLFERN_TEST_SETTINGS=OFF -DQUILLFERN_SETTINGS_FILE="$settings" "${ui_args[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quillfern quillfern-sign qf_icons
+cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target quillfern quillfern-sign qf_icons
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=$(json "$config" mainBinaryName)
@@ -68,7 +116,7 @@ for n in 16 24 32 48 64 128 256; do
 done
 mkdir -p "$root/usr/share/applications" "$root/usr/share/doc/$name"
 node tools/make_desktop_entry.mjs "$config" host/config/linux/quillfern.desktop \
-  /usr/share/mime/globs2 "$root/usr/share/applications/$name.desktop"
+  host/config/linux/mime_types.json /usr/share/mime/globs2 "$root/usr/share/applications/$name.desktop"
 printf '%s\n\n%s\n' "$product" "$copyright" >"$root/usr/share/doc/$name/copyright"
 printf '%s (%s) unstable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \
   "$name" "$version" "$version" "$maintainer" "$(date -R -u -d "@$stamp")" |
