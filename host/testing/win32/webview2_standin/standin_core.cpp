@@ -1,0 +1,651 @@
+// The environment, controllers, web views and their settings. Calls are
+// recorded with their arguments; completions arrive later, from the message
+// loop, as the runtime's do.
+
+#include "standin.hpp"
+#include "standin_slots.hpp"
+
+namespace standin {
+
+namespace {
+
+const char *event_name(const char *iface, int add_slot) {
+  namespace w = slots::web_view;
+  namespace c = slots::controller;
+  static const std::map<int, const char *> view_events = {
+      {w::add_NavigationStarting, "NavigationStarting"},
+      {w::add_ContentLoading, "ContentLoading"},
+      {w::add_SourceChanged, "SourceChanged"},
+      {w::add_HistoryChanged, "HistoryChanged"},
+      {w::add_NavigationCompleted, "NavigationCompleted"},
+      {w::add_FrameNavigationStarting, "FrameNavigationStarting"},
+      {w::add_FrameNavigationCompleted, "FrameNavigationCompleted"},
+      {w::add_ScriptDialogOpening, "ScriptDialogOpening"},
+      {w::add_PermissionRequested, "PermissionRequested"},
+      {w::add_ProcessFailed, "ProcessFailed"},
+      {w::add_WebMessageReceived, "WebMessageReceived"},
+      {w::add_NewWindowRequested, "NewWindowRequested"},
+      {w::add_DocumentTitleChanged, "DocumentTitleChanged"},
+      {w::add_ContainsFullScreenElementChanged, "ContainsFullScreenElementChanged"},
+      {w::add_WebResourceRequested, "WebResourceRequested"},
+      {w::add_WindowCloseRequested, "WindowCloseRequested"},
+  };
+  static const std::map<int, const char *> controller_events = {
+      {c::add_ZoomFactorChanged, "ZoomFactorChanged"},
+      {c::add_MoveFocusRequested, "MoveFocusRequested"},
+      {c::add_GotFocus, "GotFocus"},
+      {c::add_LostFocus, "LostFocus"},
+      {c::add_AcceleratorKeyPressed, "AcceleratorKeyPressed"},
+      {c::add_RasterizationScaleChanged, "RasterizationScaleChanged"},
+  };
+  const auto &table = std::string(iface) == "ICoreWebView2" ? view_events : controller_events;
+  auto it = table.find(add_slot);
+  return it != table.end() ? it->second : "NewBrowserVersionAvailable";
+}
+
+std::int64_t next_token = 1;
+
+template <int Add>
+HRESULT STDMETHODCALLTYPE add_handler(source *self, void *handler, std::int64_t *token) {
+  std::string name = std::string("add_") + event_name(self->name, Add);
+  log_call(self, name.c_str());
+  if (!handler || !token)
+    return E_INVALIDARG;
+  add_ref(handler);
+  *token = next_token++;
+  self->handlers[Add].push_back({*token, handler});
+  return S_OK;
+}
+
+template <int Add> HRESULT STDMETHODCALLTYPE remove_handler(source *self, std::int64_t token) {
+  std::string name = std::string("remove_") + event_name(self->name, Add);
+  log_call(self, name.c_str());
+  auto &list = self->handlers[Add];
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->first == token) {
+      void *h = it->second;
+      list.erase(it);
+      release(h);
+      break;
+    }
+  }
+  return S_OK;
+}
+
+template <int Add> slot add_slot() { return {Add, fn(&add_handler<Add>)}; }
+template <int Add> slot remove_slot() { return {Add + 1, fn(&remove_handler<Add>)}; }
+
+json rect_json(const RECT &r) {
+  return {{"left", r.left}, {"top", r.top}, {"right", r.right}, {"bottom", r.bottom}};
+}
+
+std::string window_text(HWND hwnd) {
+  wchar_t text[512] = {};
+  GetWindowTextW(hwnd, text, 512);
+  return utf8(text);
+}
+
+// ---- settings -------------------------------------------------------------
+
+const char *const setting_names[] = {
+    "IsScriptEnabled",       "IsWebMessageEnabled",  "AreDefaultScriptDialogsEnabled",
+    "IsStatusBarEnabled",    "AreDevToolsEnabled",   "AreDefaultContextMenusEnabled",
+    "AreHostObjectsAllowed", "IsZoomControlEnabled", "IsBuiltInErrorPageEnabled"};
+
+template <int I> HRESULT STDMETHODCALLTYPE setting_get(settings *self, BOOL *out) {
+  if (!out)
+    return E_POINTER;
+  auto it = self->values.find(I);
+  *out = it == self->values.end() ? TRUE : it->second; // all default to TRUE
+  return S_OK;
+}
+
+template <int I> HRESULT STDMETHODCALLTYPE setting_put(settings *self, BOOL value) {
+  std::string name = std::string("put_") + setting_names[I];
+  log_call(self, name.c_str(), {{"value", value != 0}});
+  self->values[I] = value;
+  return S_OK;
+}
+
+template <int I> slot get_setting() { return {3 + 2 * I, fn(&setting_get<I>)}; }
+template <int I> slot put_setting() { return {4 + 2 * I, fn(&setting_put<I>)}; }
+
+settings *make_settings(int view) {
+  static void **vtbl = make_vtable(
+      slots::settings::count,
+      {get_setting<0>(), put_setting<0>(), get_setting<1>(), put_setting<1>(), get_setting<2>(),
+       put_setting<2>(), get_setting<3>(), put_setting<3>(), get_setting<4>(), put_setting<4>(),
+       get_setting<5>(), put_setting<5>(), get_setting<6>(), put_setting<6>(), get_setting<7>(),
+       put_setting<7>(), get_setting<8>(), put_setting<8>()});
+  auto *s = new settings;
+  s->vtbl = vtbl;
+  s->name = "ICoreWebView2Settings";
+  s->iids = {iid::settings};
+  s->view = view;
+  return s;
+}
+
+// ---- web view -------------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE wv_get_settings(web_view *self, void **out) {
+  log_call(self, "get_Settings");
+  add_ref(self->prefs);
+  *out = self->prefs;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_get_source(web_view *self, wchar_t **out) {
+  *out = task_string(self->uri);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_navigate(web_view *self, const wchar_t *uri) {
+  log_call(self, "Navigate", {{"uri", utf8(uri)}});
+  std::wstring target = uri ? uri : L"";
+  post([self, target] {
+    object *args = make_navigation_args(target, /* user_initiated */ false);
+    fire(self, slots::web_view::add_NavigationStarting, self, args);
+    BOOL cancelled = navigation_cancelled(args);
+    release(args);
+    log_line({{"ev", "navigation"},
+              {"view", self->view},
+              {"uri", utf8(target)},
+              {"cancelled", cancelled != 0}});
+    if (!cancelled)
+      self->uri = target;
+  });
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_navigate_to_string(web_view *self, const wchar_t *html) {
+  log_call(self, "NavigateToString", {{"html", utf8(html)}});
+  self->uri = L"about:blank";
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_add_script(web_view *self, const wchar_t *script, void *handler) {
+  std::wstring id = std::to_wstring(self->next_script++);
+  log_call(self, "AddScriptToExecuteOnDocumentCreated",
+           {{"script", utf8(script)}, {"id", utf8(id)}});
+  self->scripts.push_back({id, script ? script : L""});
+  if (handler) {
+    add_ref(handler);
+    post([handler, id] {
+      call(handler, invoke_slot, S_OK, id.c_str());
+      release(handler);
+    });
+  }
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_remove_script(web_view *self, const wchar_t *id) {
+  log_call(self, "RemoveScriptToExecuteOnDocumentCreated", {{"id", utf8(id)}});
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_execute_script(web_view *self, const wchar_t *script, void *handler) {
+  log_call(self, "ExecuteScript", {{"script", utf8(script)}});
+  if (handler) {
+    add_ref(handler);
+    post([handler] {
+      call(handler, invoke_slot, S_OK, L"null");
+      release(handler);
+    });
+  }
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_capture_preview(web_view *self) {
+  log_call(self, "CapturePreview");
+  return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE wv_reload(web_view *self) {
+  log_call(self, "Reload");
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_post_json(web_view *self, const wchar_t *text) {
+  std::string s = utf8(text);
+  json message = json::parse(s, nullptr, /* allow_exceptions */ false);
+  if (message.is_discarded())
+    log_call(self, "PostWebMessageAsJson", {{"invalid_json", s}});
+  else
+    log_call(self, "PostWebMessageAsJson", {{"message", message}});
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_post_string(web_view *self, const wchar_t *text) {
+  log_call(self, "PostWebMessageAsString", {{"message", utf8(text)}});
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_call_dev_tools(web_view *self, const wchar_t *method, const wchar_t *,
+                                            void *) {
+  log_call(self, "CallDevToolsProtocolMethod", {{"name", utf8(method)}});
+  return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE wv_process_id(web_view *, UINT32 *out) {
+  *out = GetCurrentProcessId();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_false(web_view *, BOOL *out) {
+  *out = FALSE;
+  return S_OK;
+}
+
+template <const char *Name> HRESULT STDMETHODCALLTYPE wv_plain(web_view *self) {
+  log_call(self, Name);
+  return S_OK;
+}
+constexpr char go_back[] = "GoBack";
+constexpr char go_forward[] = "GoForward";
+constexpr char stop[] = "Stop";
+constexpr char open_dev_tools[] = "OpenDevToolsWindow";
+
+HRESULT STDMETHODCALLTYPE wv_dev_tools_receiver(web_view *self, const wchar_t *, void **out) {
+  log_call(self, "GetDevToolsProtocolEventReceiver");
+  *out = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE wv_title(web_view *, wchar_t **out) {
+  *out = task_string(L"");
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_add_host_object(web_view *self, const wchar_t *name, VARIANT *) {
+  log_call(self, "AddHostObjectToScript", {{"name", utf8(name)}});
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_remove_host_object(web_view *self, const wchar_t *name) {
+  log_call(self, "RemoveHostObjectFromScript", {{"name", utf8(name)}});
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_fullscreen(web_view *self, BOOL *out) {
+  *out = self->fullscreen;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_add_filter(web_view *self, const wchar_t *uri, int context) {
+  log_call(self, "AddWebResourceRequestedFilter", {{"uri", utf8(uri)}, {"context", context}});
+  self->filters.push_back({uri ? uri : L"", context});
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE wv_remove_filter(web_view *self, const wchar_t *uri, int context) {
+  log_call(self, "RemoveWebResourceRequestedFilter", {{"uri", utf8(uri)}, {"context", context}});
+  std::wstring u = uri ? uri : L"";
+  std::erase_if(self->filters, [&](auto &f) { return f.first == u && f.second == context; });
+  return S_OK;
+}
+
+web_view *make_web_view(controller *owner, int index) {
+  namespace w = slots::web_view;
+  static void **vtbl =
+      make_vtable(w::count, {{w::get_Settings, fn(&wv_get_settings)},
+                             {w::get_Source, fn(&wv_get_source)},
+                             {w::Navigate, fn(&wv_navigate)},
+                             {w::NavigateToString, fn(&wv_navigate_to_string)},
+                             add_slot<w::add_NavigationStarting>(),
+                             remove_slot<w::add_NavigationStarting>(),
+                             add_slot<w::add_ContentLoading>(),
+                             remove_slot<w::add_ContentLoading>(),
+                             add_slot<w::add_SourceChanged>(),
+                             remove_slot<w::add_SourceChanged>(),
+                             add_slot<w::add_HistoryChanged>(),
+                             remove_slot<w::add_HistoryChanged>(),
+                             add_slot<w::add_NavigationCompleted>(),
+                             remove_slot<w::add_NavigationCompleted>(),
+                             add_slot<w::add_FrameNavigationStarting>(),
+                             remove_slot<w::add_FrameNavigationStarting>(),
+                             add_slot<w::add_FrameNavigationCompleted>(),
+                             remove_slot<w::add_FrameNavigationCompleted>(),
+                             add_slot<w::add_ScriptDialogOpening>(),
+                             remove_slot<w::add_ScriptDialogOpening>(),
+                             add_slot<w::add_PermissionRequested>(),
+                             remove_slot<w::add_PermissionRequested>(),
+                             add_slot<w::add_ProcessFailed>(),
+                             remove_slot<w::add_ProcessFailed>(),
+                             {w::AddScriptToExecuteOnDocumentCreated, fn(&wv_add_script)},
+                             {w::RemoveScriptToExecuteOnDocumentCreated, fn(&wv_remove_script)},
+                             {w::ExecuteScript, fn(&wv_execute_script)},
+                             {w::CapturePreview, fn(&wv_capture_preview)},
+                             {w::Reload, fn(&wv_reload)},
+                             {w::PostWebMessageAsJson, fn(&wv_post_json)},
+                             {w::PostWebMessageAsString, fn(&wv_post_string)},
+                             add_slot<w::add_WebMessageReceived>(),
+                             remove_slot<w::add_WebMessageReceived>(),
+                             {w::CallDevToolsProtocolMethod, fn(&wv_call_dev_tools)},
+                             {w::get_BrowserProcessId, fn(&wv_process_id)},
+                             {w::get_CanGoBack, fn(&wv_false)},
+                             {w::get_CanGoForward, fn(&wv_false)},
+                             {w::GoBack, fn(&wv_plain<go_back>)},
+                             {w::GoForward, fn(&wv_plain<go_forward>)},
+                             {w::GetDevToolsProtocolEventReceiver, fn(&wv_dev_tools_receiver)},
+                             {w::Stop, fn(&wv_plain<stop>)},
+                             add_slot<w::add_NewWindowRequested>(),
+                             remove_slot<w::add_NewWindowRequested>(),
+                             add_slot<w::add_DocumentTitleChanged>(),
+                             remove_slot<w::add_DocumentTitleChanged>(),
+                             {w::get_DocumentTitle, fn(&wv_title)},
+                             {w::AddHostObjectToScript, fn(&wv_add_host_object)},
+                             {w::RemoveHostObjectFromScript, fn(&wv_remove_host_object)},
+                             {w::OpenDevToolsWindow, fn(&wv_plain<open_dev_tools>)},
+                             add_slot<w::add_ContainsFullScreenElementChanged>(),
+                             remove_slot<w::add_ContainsFullScreenElementChanged>(),
+                             {w::get_ContainsFullScreenElement, fn(&wv_fullscreen)},
+                             add_slot<w::add_WebResourceRequested>(),
+                             remove_slot<w::add_WebResourceRequested>(),
+                             {w::AddWebResourceRequestedFilter, fn(&wv_add_filter)},
+                             {w::RemoveWebResourceRequestedFilter, fn(&wv_remove_filter)},
+                             add_slot<w::add_WindowCloseRequested>(),
+                             remove_slot<w::add_WindowCloseRequested>()});
+  auto *v = new web_view;
+  v->vtbl = vtbl;
+  v->name = "ICoreWebView2";
+  v->iids = {iid::web_view};
+  v->view = index;
+  v->owner = owner;
+  v->prefs = make_settings(index);
+  return v;
+}
+
+// ---- controller -----------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE c_get_visible(controller *self, BOOL *out) {
+  *out = self->visible;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_put_visible(controller *self, BOOL value) {
+  log_call(self, "put_IsVisible", {{"value", value != 0}});
+  self->visible = value;
+  if (self->window)
+    ShowWindow(self->window, value ? SW_SHOWNA : SW_HIDE);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_get_bounds(controller *self, RECT *out) {
+  *out = self->bounds;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_put_bounds(controller *self, RECT bounds) {
+  log_call(self, "put_Bounds", {{"bounds", rect_json(bounds)}});
+  self->bounds = bounds;
+  if (self->window)
+    MoveWindow(self->window, bounds.left, bounds.top, bounds.right - bounds.left,
+               bounds.bottom - bounds.top, TRUE);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_get_zoom(controller *self, double *out) {
+  *out = self->zoom;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_put_zoom(controller *self, double zoom) {
+  log_call(self, "put_ZoomFactor", {{"value", zoom}});
+  self->zoom = zoom;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_bounds_and_zoom(controller *self, RECT bounds, double zoom) {
+  log_call(self, "SetBoundsAndZoomFactor", {{"bounds", rect_json(bounds)}, {"zoom", zoom}});
+  c_put_bounds(self, bounds);
+  self->zoom = zoom;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_move_focus(controller *self, int reason) {
+  log_call(self, "MoveFocus", {{"reason", reason}});
+  if (self->window)
+    SetFocus(self->window);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_get_parent(controller *self, HWND *out) {
+  *out = self->parent;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_put_parent(controller *self, HWND parent) {
+  log_call(self, "put_ParentWindow", {{"parent", reinterpret_cast<std::uintptr_t>(parent)}});
+  self->parent = parent;
+  if (self->window)
+    SetParent(self->window, parent);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_notify_position(controller *self) {
+  log_call(self, "NotifyParentWindowPositionChanged");
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_close(controller *self) {
+  log_call(self, "Close");
+  if (self->window)
+    DestroyWindow(self->window);
+  self->window = nullptr;
+  self->closed = true;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_get_web_view(controller *self, void **out) {
+  add_ref(self->web);
+  *out = self->web;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_get_color(controller *, UINT32 *out) {
+  *out = 0xffffffff;
+  return S_OK;
+}
+
+// COREWEBVIEW2_COLOR is four bytes (A, R, G, B), passed in a register.
+HRESULT STDMETHODCALLTYPE c_put_color(controller *self, UINT32 argb_bytes) {
+  log_call(self, "put_DefaultBackgroundColor",
+           {{"a", argb_bytes & 0xff},
+            {"r", (argb_bytes >> 8) & 0xff},
+            {"g", (argb_bytes >> 16) & 0xff},
+            {"b", (argb_bytes >> 24) & 0xff}});
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_get_scale(controller *, double *out) {
+  *out = 1.0;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_put_scale(controller *self, double value) {
+  log_call(self, "put_RasterizationScale", {{"value", value}});
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_get_detect(controller *, BOOL *out) {
+  *out = TRUE;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_put_detect(controller *self, BOOL value) {
+  log_call(self, "put_ShouldDetectMonitorScaleChanges", {{"value", value != 0}});
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_get_bounds_mode(controller *, int *out) {
+  *out = 0;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_put_bounds_mode(controller *self, int value) {
+  log_call(self, "put_BoundsMode", {{"value", value}});
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_get_drop(controller *self, BOOL *out) {
+  *out = self->allow_external_drop;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE c_put_drop(controller *self, BOOL value) {
+  log_call(self, "put_AllowExternalDrop", {{"value", value != 0}});
+  self->allow_external_drop = value;
+  return S_OK;
+}
+
+LRESULT CALLBACK view_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_ERASEBKGND) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(reinterpret_cast<HDC>(wp), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    return 1;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+HWND make_view_window(HWND parent) {
+  static const bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = view_window_proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"StandinWebViewWindow";
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    return RegisterClassW(&wc) != 0;
+  }();
+  (void)registered;
+  return CreateWindowExW(0, L"StandinWebViewWindow", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                         0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// ---- environment ----------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE env_create_controller(environment *self, HWND parent, void *handler) {
+  HWND root = IsWindow(parent) ? GetAncestor(parent, GA_ROOT) : nullptr;
+  log_call(self, "CreateCoreWebView2Controller",
+           {{"parent", reinterpret_cast<std::uintptr_t>(parent)},
+            {"is_window", IsWindow(parent) != 0},
+            {"root_title", root ? window_text(root) : ""}});
+  if (!handler)
+    return E_POINTER;
+  add_ref(handler);
+  post([self, parent, handler] {
+    if (!IsWindow(parent)) {
+      call(handler, invoke_slot, HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE),
+           static_cast<void *>(nullptr));
+      release(handler);
+      return;
+    }
+    controller *c = make_controller(self, parent);
+    log_line({{"ev", "controller_ready"},
+              {"view", c->view},
+              {"parent", reinterpret_cast<std::uintptr_t>(parent)},
+              {"root_title", window_text(GetAncestor(parent, GA_ROOT))}});
+    call(handler, invoke_slot, S_OK, static_cast<void *>(c)); // we keep our reference
+    release(handler);
+  });
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE env_create_response(environment *self, IStream *content, int status,
+                                              const wchar_t *reason, const wchar_t *headers,
+                                              void **out) {
+  log_call(self, "CreateWebResourceResponse",
+           {{"status", status},
+            {"reason", utf8(reason)},
+            {"headers", utf8(headers)},
+            {"has_content", content != nullptr}});
+  if (!out)
+    return E_POINTER;
+  *out = make_response(content, status, reason ? reason : L"", headers ? headers : L"");
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE env_version(environment *, wchar_t **out) {
+  *out = task_string(L"120.0.2210.91");
+  return S_OK;
+}
+
+} // namespace
+
+const std::wstring *header_list::find(const std::wstring &name) const {
+  for (const auto &[k, v] : items)
+    if (CompareStringOrdinal(k.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL)
+      return &v;
+  return nullptr;
+}
+
+environment *make_environment() {
+  namespace e = slots::environment;
+  static void **vtbl = make_vtable(
+      e::count,
+      {{e::CreateCoreWebView2Controller, fn(&env_create_controller)},
+       {e::CreateWebResourceResponse, fn(&env_create_response)},
+       {e::get_BrowserVersionString, fn(&env_version)},
+       {e::add_NewBrowserVersionAvailable, fn(&add_handler<e::add_NewBrowserVersionAvailable>)},
+       {e::remove_NewBrowserVersionAvailable,
+        fn(&remove_handler<e::add_NewBrowserVersionAvailable>)}});
+  auto *env = new environment;
+  env->vtbl = vtbl;
+  env->name = "ICoreWebView2Environment";
+  env->iids = {iid::environment};
+  return env;
+}
+
+controller *make_controller(environment *env, HWND parent) {
+  namespace cs = slots::controller;
+  static void **vtbl =
+      make_vtable(cs::count, {{cs::get_IsVisible, fn(&c_get_visible)},
+                              {cs::put_IsVisible, fn(&c_put_visible)},
+                              {cs::get_Bounds, fn(&c_get_bounds)},
+                              {cs::put_Bounds, fn(&c_put_bounds)},
+                              {cs::get_ZoomFactor, fn(&c_get_zoom)},
+                              {cs::put_ZoomFactor, fn(&c_put_zoom)},
+                              add_slot<cs::add_ZoomFactorChanged>(),
+                              remove_slot<cs::add_ZoomFactorChanged>(),
+                              {cs::SetBoundsAndZoomFactor, fn(&c_bounds_and_zoom)},
+                              {cs::MoveFocus, fn(&c_move_focus)},
+                              add_slot<cs::add_MoveFocusRequested>(),
+                              remove_slot<cs::add_MoveFocusRequested>(),
+                              add_slot<cs::add_GotFocus>(),
+                              remove_slot<cs::add_GotFocus>(),
+                              add_slot<cs::add_LostFocus>(),
+                              remove_slot<cs::add_LostFocus>(),
+                              add_slot<cs::add_AcceleratorKeyPressed>(),
+                              remove_slot<cs::add_AcceleratorKeyPressed>(),
+                              {cs::get_ParentWindow, fn(&c_get_parent)},
+                              {cs::put_ParentWindow, fn(&c_put_parent)},
+                              {cs::NotifyParentWindowPositionChanged, fn(&c_notify_position)},
+                              {cs::Close, fn(&c_close)},
+                              {cs::get_CoreWebView2, fn(&c_get_web_view)},
+                              {cs::get_DefaultBackgroundColor, fn(&c_get_color)},
+                              {cs::put_DefaultBackgroundColor, fn(&c_put_color)},
+                              {cs::get_RasterizationScale, fn(&c_get_scale)},
+                              {cs::put_RasterizationScale, fn(&c_put_scale)},
+                              {cs::get_ShouldDetectMonitorScaleChanges, fn(&c_get_detect)},
+                              {cs::put_ShouldDetectMonitorScaleChanges, fn(&c_put_detect)},
+                              add_slot<cs::add_RasterizationScaleChanged>(),
+                              remove_slot<cs::add_RasterizationScaleChanged>(),
+                              {cs::get_BoundsMode, fn(&c_get_bounds_mode)},
+                              {cs::put_BoundsMode, fn(&c_put_bounds_mode)},
+                              {cs::get_AllowExternalDrop, fn(&c_get_drop)},
+                              {cs::put_AllowExternalDrop, fn(&c_put_drop)}});
+  runtime &r = state();
+  auto *c = new controller;
+  c->vtbl = vtbl;
+  c->name = "ICoreWebView2Controller";
+  c->iids = {iid::controller, iid::controller2, iid::controller3, iid::controller4};
+  c->view = static_cast<int>(r.views.size());
+  c->env = env;
+  c->parent = parent;
+  c->window = make_view_window(parent);
+  c->web = make_web_view(c, c->view);
+  r.views.push_back(c);
+  return c;
+}
+
+} // namespace standin
