@@ -261,6 +261,23 @@ async function withRuntime() {
         await app.waitFor("pop-out navigation", () => app.calls(1, "Navigate")[0]);
       });
 
+      await check("the main window's page area is 1040 × 720", async () => {
+        const list = await app.send({ do: "windows" });
+        const main = list.windows.find((w) => w.view === 0);
+        expect(main.client[2] === 1040 && main.client[3] === 720, `client area ${main.client[2]} × ${main.client[3]}`);
+        expect(main.bounds[2] === 1040 && main.bounds[3] === 720, `web view bounds ${main.bounds[2]} × ${main.bounds[3]}`);
+      });
+
+      await check("navigation away from the app and new windows are refused", async () => {
+        // A file address: neither the app's nor one the system opener takes.
+        const away = await app.send({ do: "navigate", view: 0, uri: "file:///C:/qf-e2e/a.txt" });
+        expect(away.cancelled === true, "a navigation to a file address went ahead");
+        const own = await app.send({ do: "navigate", view: 0, uri: "http://app.localhost/index.html" });
+        expect(own.cancelled === false, "a navigation within the app was cancelled");
+        const popup = await app.send({ do: "new_window", view: 0, uri: "file:///C:/qf-e2e/a.txt" });
+        expect(popup.handled === true && !popup.new_window_set, `new window: ${JSON.stringify(popup)}`);
+      });
+
       await check("a host event reaches every window's page", async () => {
         const sent = await bridgeCall(0, 4, "plugin:event|emit", { event: "qf-e2e", payload: { n: 1 } });
         expect(sent.ok === true, `emit: ${JSON.stringify(sent)}`);
@@ -268,6 +285,21 @@ async function withRuntime() {
           await app.waitFor(`event on view ${view}`, () =>
             app.calls(view, "PostWebMessageAsJson").find((l) => l.message?.event === "qf-e2e" && l.message?.payload?.n === 1),
           );
+      });
+
+      await check("a page process that dies is reloaded, then the stopped page shows", async () => {
+        const reloads = () => app.calls(1, "Reload").length + app.calls(1, "Navigate").length;
+        const before = reloads();
+        await app.send({ do: "process_failed", view: 1, kind: 1 }); // RENDER_PROCESS_EXITED
+        await app.waitFor("reload", () => reloads() > before);
+        const shown = () => app.calls(1, "NavigateToString").length > 0;
+        for (let i = 0; i < 4 && !shown(); i++) {
+          const n = reloads();
+          await app.send({ do: "process_failed", view: 1, kind: 1 });
+          await app.waitFor("reload or stopped page", () => reloads() > n || shown());
+        }
+        const stopped = await app.waitFor("stopped page", () => app.calls(1, "NavigateToString")[0]);
+        expect(stopped.html.includes("http://app.localhost/"), "the stopped page does not lead back to the app's page");
       });
     } else {
       await check("a web message gets its answer", async () => {

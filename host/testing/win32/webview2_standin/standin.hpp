@@ -98,8 +98,24 @@ void fire(source *src, int add_slot, void *sender, void *args);
 
 environment *make_environment();
 controller *make_controller(environment *env, HWND parent);
+web_view *make_web_view(controller *owner, int index);
 
-// Objects of requests and events (standin_web.cpp).
+template <class T> void delete_object(object *o) { delete static_cast<T *>(o); }
+
+/// A new object of type T (derived from `object`) that answers `id`.
+template <class T> T *new_object(void **vtbl, const char *name, GUID id, int view = -1) {
+  auto *o = new T;
+  o->vtbl = vtbl;
+  o->name = name;
+  o->iids = {id};
+  o->destroy = &delete_object<T>;
+  o->view = view;
+  return o;
+}
+
+// Objects of requests and events (standin_web.cpp, standin_event_args.cpp).
+object *make_request_headers(header_list list, int view);
+object *make_deferral(std::function<void()> on_complete, int view);
 object *make_request_args(const std::wstring &uri, const std::wstring &method, header_list headers,
                           const std::string &body, int context, std::function<void(object *)> done);
 /// Whether a handler took a deferral; `done` then runs at its completion.

@@ -10,18 +10,6 @@ namespace standin {
 
 namespace {
 
-template <class T> void destroy(object *o) { delete static_cast<T *>(o); }
-
-template <class T> T *make(void **vtbl, const char *name, GUID id, int view = -1) {
-  auto *o = new T;
-  o->vtbl = vtbl;
-  o->name = name;
-  o->iids = {id};
-  o->destroy = &destroy<T>;
-  o->view = view;
-  return o;
-}
-
 // ---- header collections ---------------------------------------------------
 
 struct iterator_obj : object {
@@ -54,8 +42,8 @@ iterator_obj *make_iterator(std::vector<std::pair<std::wstring, std::wstring>> i
   static void **vtbl = make_vtable(s::count, {{s::GetCurrentHeader, fn(&it_current)},
                                               {s::get_HasCurrentHeader, fn(&it_has_current)},
                                               {s::MoveNext, fn(&it_move_next)}});
-  auto *it =
-      make<iterator_obj>(vtbl, "ICoreWebView2HttpHeadersCollectionIterator", iid::headers_iterator);
+  auto *it = new_object<iterator_obj>(vtbl, "ICoreWebView2HttpHeadersCollectionIterator",
+                                      iid::headers_iterator);
   it->items = std::move(items);
   return it;
 }
@@ -121,7 +109,7 @@ HRESULT STDMETHODCALLTYPE h_append(headers_obj *self, const wchar_t *name, const
   return S_OK;
 }
 
-headers_obj *make_request_headers(header_list list, int view) {
+headers_obj *new_request_headers(header_list list, int view) {
   namespace s = slots::request_headers;
   static void **vtbl = make_vtable(s::count, {{s::GetHeader, fn(&h_get)},
                                               {s::GetHeaders, fn(&h_get_all)},
@@ -129,7 +117,8 @@ headers_obj *make_request_headers(header_list list, int view) {
                                               {s::SetHeader, fn(&h_set)},
                                               {s::RemoveHeader, fn(&h_remove)},
                                               {s::GetIterator, fn(&h_iterator)}});
-  auto *h = make<headers_obj>(vtbl, "ICoreWebView2HttpRequestHeaders", iid::request_headers, view);
+  auto *h =
+      new_object<headers_obj>(vtbl, "ICoreWebView2HttpRequestHeaders", iid::request_headers, view);
   h->list = std::move(list);
   return h;
 }
@@ -141,7 +130,8 @@ headers_obj *make_response_headers(header_list list) {
                                               {s::GetHeader, fn(&h_get)},
                                               {s::GetHeaders, fn(&h_get_all)},
                                               {s::GetIterator, fn(&h_iterator)}});
-  auto *h = make<headers_obj>(vtbl, "ICoreWebView2HttpResponseHeaders", iid::response_headers);
+  auto *h =
+      new_object<headers_obj>(vtbl, "ICoreWebView2HttpResponseHeaders", iid::response_headers);
   h->list = std::move(list);
   return h;
 }
@@ -162,10 +152,10 @@ HRESULT STDMETHODCALLTYPE d_complete(deferral_obj *self) {
   return S_OK;
 }
 
-deferral_obj *make_deferral(std::function<void()> on_complete, int view) {
+deferral_obj *new_deferral(std::function<void()> on_complete, int view) {
   static void **vtbl =
       make_vtable(slots::deferral::count, {{slots::deferral::Complete, fn(&d_complete)}});
-  auto *d = make<deferral_obj>(vtbl, "ICoreWebView2Deferral", iid::deferral, view);
+  auto *d = new_object<deferral_obj>(vtbl, "ICoreWebView2Deferral", iid::deferral, view);
   d->on_complete = std::move(on_complete);
   return d;
 }
@@ -331,7 +321,7 @@ HRESULT STDMETHODCALLTYPE ra_put_response(request_args_obj *self, void *response
 HRESULT STDMETHODCALLTYPE ra_get_deferral(request_args_obj *self, void **out) {
   self->deferred = true;
   add_ref(self); // until the deferral completes
-  *out = make_deferral(
+  *out = new_deferral(
       [self] {
         self->done(self);
         release(self);
@@ -341,122 +331,6 @@ HRESULT STDMETHODCALLTYPE ra_get_deferral(request_args_obj *self, void **out) {
 }
 HRESULT STDMETHODCALLTYPE ra_get_context(request_args_obj *self, int *out) {
   *out = self->context;
-  return S_OK;
-}
-
-// ---- other event arguments ------------------------------------------------
-
-struct message_args_obj : object {
-  std::wstring source, json_text, text;
-  bool is_string = false;
-};
-
-HRESULT STDMETHODCALLTYPE ma_source(message_args_obj *self, wchar_t **out) {
-  *out = task_string(self->source);
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE ma_json(message_args_obj *self, wchar_t **out) {
-  *out = task_string(self->json_text);
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE ma_string(message_args_obj *self, wchar_t **out) {
-  if (!self->is_string) {
-    *out = nullptr;
-    return E_INVALIDARG;
-  }
-  *out = task_string(self->text);
-  return S_OK;
-}
-
-struct navigation_args_obj : object {
-  std::wstring uri;
-  BOOL user = FALSE;
-  BOOL cancel = FALSE;
-  std::uint64_t id = 0;
-};
-
-HRESULT STDMETHODCALLTYPE na_uri(navigation_args_obj *self, wchar_t **out) {
-  *out = task_string(self->uri);
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE na_user(navigation_args_obj *self, BOOL *out) {
-  *out = self->user;
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE na_redirected(navigation_args_obj *, BOOL *out) {
-  *out = FALSE;
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE na_headers(navigation_args_obj *self, void **out) {
-  *out = make_request_headers({}, self->view);
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE na_get_cancel(navigation_args_obj *self, BOOL *out) {
-  *out = self->cancel;
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE na_put_cancel(navigation_args_obj *self, BOOL cancel) {
-  self->cancel = cancel;
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE na_id(navigation_args_obj *self, std::uint64_t *out) {
-  *out = self->id;
-  return S_OK;
-}
-
-struct new_window_args_obj : object {
-  std::wstring uri;
-  BOOL user = FALSE;
-  BOOL handled = FALSE;
-  void *new_window = nullptr;
-};
-
-void destroy_new_window_args(object *o) {
-  auto *a = static_cast<new_window_args_obj *>(o);
-  drop(a->new_window);
-  delete a;
-}
-
-HRESULT STDMETHODCALLTYPE nw_uri(new_window_args_obj *self, wchar_t **out) {
-  *out = task_string(self->uri);
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE nw_put_window(new_window_args_obj *self, void *view) {
-  if (view)
-    add_ref(view);
-  drop(self->new_window);
-  self->new_window = view;
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE nw_get_window(new_window_args_obj *self, void **out) {
-  if (self->new_window)
-    add_ref(self->new_window);
-  *out = self->new_window;
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE nw_put_handled(new_window_args_obj *self, BOOL handled) {
-  self->handled = handled;
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE nw_get_handled(new_window_args_obj *self, BOOL *out) {
-  *out = self->handled;
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE nw_user(new_window_args_obj *self, BOOL *out) {
-  *out = self->user;
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE nw_deferral(new_window_args_obj *self, void **out) {
-  *out = make_deferral(nullptr, self->view);
-  return S_OK;
-}
-
-struct process_failed_args_obj : object {
-  int kind = 0;
-};
-
-HRESULT STDMETHODCALLTYPE pf_kind(process_failed_args_obj *self, int *out) {
-  *out = self->kind;
   return S_OK;
 }
 
@@ -483,6 +357,14 @@ std::string base64(const std::string &data) {
 
 } // namespace
 
+object *make_request_headers(header_list list, int view) {
+  return new_request_headers(std::move(list), view);
+}
+
+object *make_deferral(std::function<void()> on_complete, int view) {
+  return new_deferral(std::move(on_complete), view);
+}
+
 object *make_request_args(const std::wstring &uri, const std::wstring &method, header_list headers,
                           const std::string &body, int context,
                           std::function<void(object *)> done) {
@@ -500,17 +382,17 @@ object *make_request_args(const std::wstring &uri, const std::wstring &method, h
                                                    {a::put_Response, fn(&ra_put_response)},
                                                    {a::GetDeferral, fn(&ra_get_deferral)},
                                                    {a::get_ResourceContext, fn(&ra_get_context)}});
-  auto *rq =
-      make<request_obj>(request_vtbl, "ICoreWebView2WebResourceRequest", iid::resource_request);
+  auto *rq = new_object<request_obj>(request_vtbl, "ICoreWebView2WebResourceRequest",
+                                     iid::resource_request);
   rq->destroy = &destroy_request;
   rq->uri = uri;
   rq->method = method;
-  rq->headers = make_request_headers(std::move(headers), -1);
+  rq->headers = new_request_headers(std::move(headers), -1);
   if (!body.empty())
     rq->content = SHCreateMemStream(reinterpret_cast<const BYTE *>(body.data()),
                                     static_cast<UINT>(body.size()));
-  auto *args = make<request_args_obj>(args_vtbl, "ICoreWebView2WebResourceRequestedEventArgs",
-                                      iid::resource_requested_args);
+  auto *args = new_object<request_args_obj>(args_vtbl, "ICoreWebView2WebResourceRequestedEventArgs",
+                                            iid::resource_requested_args);
   args->destroy = &destroy_request_args;
   args->request = rq;
   args->context = context;
@@ -536,7 +418,8 @@ object *make_response(IStream *content, int status, const std::wstring &reason,
                                               {s::put_StatusCode, fn(&rs_put_status)},
                                               {s::get_ReasonPhrase, fn(&rs_get_reason)},
                                               {s::put_ReasonPhrase, fn(&rs_put_reason)}});
-  auto *r = make<response_obj>(vtbl, "ICoreWebView2WebResourceResponse", iid::resource_response);
+  auto *r =
+      new_object<response_obj>(vtbl, "ICoreWebView2WebResourceResponse", iid::resource_response);
   r->destroy = &destroy_response;
   if (content)
     content->AddRef();
@@ -597,73 +480,6 @@ json read_response(void *response, std::size_t max_body) {
   out["body_base64"] = base64(body.size() <= max_body ? body : body.substr(0, 64));
   out["body_complete"] = body.size() <= max_body;
   return out;
-}
-
-object *make_message_args(const std::wstring &source, const std::wstring &json_text,
-                          const std::wstring *as_string) {
-  namespace m = slots::message_args;
-  static void **vtbl = make_vtable(m::count, {{m::get_Source, fn(&ma_source)},
-                                              {m::get_WebMessageAsJson, fn(&ma_json)},
-                                              {m::TryGetWebMessageAsString, fn(&ma_string)}});
-  auto *a =
-      make<message_args_obj>(vtbl, "ICoreWebView2WebMessageReceivedEventArgs", iid::message_args);
-  a->source = source;
-  a->json_text = json_text;
-  a->is_string = as_string != nullptr;
-  if (as_string)
-    a->text = *as_string;
-  return a;
-}
-
-object *make_navigation_args(const std::wstring &uri, bool user_initiated) {
-  namespace n = slots::navigation_args;
-  static void **vtbl = make_vtable(n::count, {{n::get_Uri, fn(&na_uri)},
-                                              {n::get_IsUserInitiated, fn(&na_user)},
-                                              {n::get_IsRedirected, fn(&na_redirected)},
-                                              {n::get_RequestHeaders, fn(&na_headers)},
-                                              {n::get_Cancel, fn(&na_get_cancel)},
-                                              {n::put_Cancel, fn(&na_put_cancel)},
-                                              {n::get_NavigationId, fn(&na_id)}});
-  static std::uint64_t next_id = 1;
-  auto *a = make<navigation_args_obj>(vtbl, "ICoreWebView2NavigationStartingEventArgs",
-                                      iid::navigation_args);
-  a->uri = uri;
-  a->user = user_initiated;
-  a->id = next_id++;
-  return a;
-}
-
-BOOL navigation_cancelled(object *args) { return static_cast<navigation_args_obj *>(args)->cancel; }
-
-object *make_new_window_args(const std::wstring &uri, bool user_initiated) {
-  namespace n = slots::new_window_args;
-  static void **vtbl = make_vtable(n::count, {{n::get_Uri, fn(&nw_uri)},
-                                              {n::put_NewWindow, fn(&nw_put_window)},
-                                              {n::get_NewWindow, fn(&nw_get_window)},
-                                              {n::put_Handled, fn(&nw_put_handled)},
-                                              {n::get_Handled, fn(&nw_get_handled)},
-                                              {n::get_IsUserInitiated, fn(&nw_user)},
-                                              {n::GetDeferral, fn(&nw_deferral)}});
-  auto *a = make<new_window_args_obj>(vtbl, "ICoreWebView2NewWindowRequestedEventArgs",
-                                      iid::new_window_args);
-  a->destroy = &destroy_new_window_args;
-  a->uri = uri;
-  a->user = user_initiated;
-  return a;
-}
-
-json new_window_outcome(object *args) {
-  auto *a = static_cast<new_window_args_obj *>(args);
-  return {{"handled", a->handled != 0}, {"new_window_set", a->new_window != nullptr}};
-}
-
-object *make_process_failed_args(int kind) {
-  namespace p = slots::process_failed_args;
-  static void **vtbl = make_vtable(p::count, {{p::get_ProcessFailedKind, fn(&pf_kind)}});
-  auto *a = make<process_failed_args_obj>(vtbl, "ICoreWebView2ProcessFailedEventArgs",
-                                          iid::process_failed_args);
-  a->kind = kind;
-  return a;
 }
 
 } // namespace standin
