@@ -1,6 +1,7 @@
 import * as XLSX from "xlsx";
 import { describe, expect, it } from "vitest";
 
+import { deflatedRun, zipOf } from "../../../formats/testing/zipWriter";
 import { readWorkbook } from "./workbook";
 import { cellKind, cellText, rowCells } from "./sheetBuilder";
 import type { SheetRecord } from "./sheetBuilder";
@@ -19,6 +20,13 @@ const rowsOf = (s: SheetRecord) =>
   Array.from({ length: s.rows }, (_, r) => Array.from({ length: rowCells(s, r) }, (_, c) => cellText(s, r, c)));
 
 describe("workbooks", () => {
+  it("refuses a package part that unpacks past its listed size before the reader unpacks it", () => {
+    const bomb = zipOf([
+      { name: "xl/worksheets/sheet1.xml", method: 8, data: deflatedRun(300 * 1024 * 1024), size: 10 },
+    ]);
+    expect(() => readWorkbook(XLSX, bomb)).toThrow("This entry is damaged: it unpacks to more than its listed size.");
+  });
+
   it("shows visible sheets only, or every sheet when all are hidden", () => {
     const three = book([["One", [["a"]]], ["Two", [["b"]], 1], ["Three", [["c"]], 2]]);
     expect(readWorkbook(XLSX, three).map((s) => s.name)).toEqual(["One"]);

@@ -1,6 +1,7 @@
 // Workbook sheets to records: one per visible sheet, formatted cell texts.
 import type { CellObject, WorkBook, WorkSheet } from "xlsx";
 
+import { isOfficeMedia, storedCopy } from "../../../formats/zipCopy";
 import { CellKind, SheetBuilder, type SheetRecord } from "./sheetBuilder";
 
 /** The part of the workbook reader this module uses. */
@@ -60,9 +61,14 @@ export function sheetRecord(name: string, sheet: WorkSheet): SheetRecord {
   return b.done(name, false);
 }
 
-/** Every visible sheet of the workbook in `bytes`, in workbook order. */
+/**
+ * Every visible sheet of the workbook in `bytes`, in workbook order. A zip
+ * package reaches the reader unpacked by the shared zip reader, as the
+ * reader's own unpacking has no bound.
+ */
 export function readWorkbook(reader: WorkbookReader, bytes: Uint8Array): SheetRecord[] {
-  const book = reader.read(bytes, {
+  const packed = bytes[0] === 0x50 && bytes[1] === 0x4b;
+  const book = reader.read(packed ? storedCopy(bytes, { leaveOut: isOfficeMedia }) : bytes, {
     type: "array",
     dense: true,
     cellStyles: false,

@@ -2,6 +2,7 @@ import { readFileSync } from "node:fs";
 
 import { describe, expect, it } from "vitest";
 
+import { deflatedRun, zipOf } from "../../../formats/testing/zipWriter";
 import { drawDeck, drawItem, drawSlide } from "./drawPptx";
 import type { Fill, ParsedElement } from "./parsedTypes";
 import { readPptx } from "./readPptx";
@@ -268,5 +269,10 @@ describe("readPptx", () => {
 
   it("fails with the zip reader's sentence for a file that is not a package", async () => {
     await expect(readPptx(new TextEncoder().encode("not a deck at all"))).rejects.toThrow("The file is not a zip archive.");
+  });
+
+  it("fails with the zip reader's sentence for a part that unpacks past its listed size, before the parser unpacks it", async () => {
+    const deck = zipOf([{ name: "ppt/presentation.xml", method: 8, data: deflatedRun(300 * 1024 * 1024), size: 10 }]);
+    await expect(readPptx(deck)).rejects.toThrow("This entry is damaged: it unpacks to more than its listed size.");
   });
 });

@@ -9,6 +9,7 @@ import { parse } from "pptxtojson/dist/index.js";
 
 import { openZip } from "../../../formats/zip";
 import type { ZipArchive } from "../../../formats/zip";
+import { isOfficeMedia, storedCopy } from "../../../formats/zipCopy";
 import type { ParsedElement, ParsedPptx, ParsedSlide } from "./parsedTypes";
 
 const PICTURE_TYPES: Record<string, string> = {
@@ -77,7 +78,9 @@ function fillPictures(slide: ParsedSlide, source: (ref: string | undefined) => s
 export async function parsePptx(bytes: ArrayBuffer): Promise<ParsedPptx> {
   // A file that is not a zip package fails with our sentence, not the parser's.
   const zip = openZip(new Uint8Array(bytes));
-  const answer = await parse(bytes, { imageMode: "none", videoMode: "none", audioMode: "none" });
+  // The parser's own unpacking has no bound: it gets the parts unpacked here.
+  const parts = storedCopy(new Uint8Array(bytes), { leaveOut: isOfficeMedia });
+  const answer = await parse(parts.buffer as ArrayBuffer, { imageMode: "none", videoMode: "none", audioMode: "none" });
   const slides = answer.slides as unknown as ParsedSlide[];
   const source = pictureSource(zip);
   for (const slide of slides) fillPictures(slide, source);
