@@ -4,7 +4,8 @@
 # <name> is the reader's name in its *.fuzz.test.ts (zip, tar, gzip, xml,
 # odt, odp, font, psd, raw, fb2, drawio, excalidraw, csv, notebook, json,
 # markdown); without one, the names are listed. A failing input is kept
-# under the system's temporary folder, in quillfern-fuzz/.
+# under the system's temporary folder, in quillfern-fuzz/. On a busy machine
+# FUZZ_BUDGET_SCALE=3 gives each input three times its usual time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -3,7 +3,8 @@
 // messages, must come out within a fixed time per input.
 //
 // FUZZ_RUNS and FUZZ_SEED override the runs and the seed of every property
-// (scripts/fuzz_ui.sh runs one reader for longer).
+// (scripts/fuzz_ui.sh runs one reader for longer); FUZZ_BUDGET_SCALE
+// multiplies the time each input may take, on a machine busy with other work.
 
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -248,7 +249,8 @@ async function readOnce<I>(spec: ReaderFuzz<I>, input: I): Promise<void> {
     if (problem) throw new Error(problem, { cause: error });
   }
   const elapsed = performance.now() - started;
-  const budget = BUDGET_MS + ((spec.msPerKb ?? BUDGET_MS_PER_KB) * sizeOf(input)) / 1024;
+  const scale = Number(process.env.FUZZ_BUDGET_SCALE ?? 1);
+  const budget = (BUDGET_MS + ((spec.msPerKb ?? BUDGET_MS_PER_KB) * sizeOf(input)) / 1024) * scale;
   if (elapsed > budget) throw new Error(`took ${Math.round(elapsed)} ms, over its ${Math.round(budget)} ms budget`);
   if (!failed) spec.check?.(result as never, input);
 }
