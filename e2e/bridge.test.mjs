@@ -41,9 +41,12 @@ test("the window's title is Quillfern", async () => {
 test("the page gets the site base from the settings, and never the run's key", async () => {
   const seen = await app.execute(`
     const b = window.__QUILLFERN__;
-    return { keys: Object.keys(b), siteBase: b.siteBase, supportEmail: b.supportEmail, frozen: Object.isFrozen(b) };`);
+    return { keys: Object.keys(b), assetBase: b.assetBase, ipcBase: b.ipcBase, siteBase: b.siteBase,
+             supportEmail: b.supportEmail, frozen: Object.isFrozen(b) };`);
   assert.deepEqual(seen, {
-    keys: ["label", "invoke", "listen", "mediaBase", "siteBase", "supportEmail"],
+    keys: ["label", "invoke", "listen", "assetBase", "ipcBase", "mediaBase", "siteBase", "supportEmail"],
+    assetBase: "asset://localhost/",
+    ipcBase: "ipc://localhost/",
     siteBase,
     supportEmail: "support@quillfern.example",
     frozen: true,

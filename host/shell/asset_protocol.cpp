@@ -5,6 +5,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/page_origins.hpp"
+
 namespace quillfern::shell {
 
 namespace {
@@ -132,11 +134,13 @@ std::string asset_path_from_uri(std::string_view uri) {
   if (!uri.empty() && uri.front() == '/')
     uri.remove_prefix(1);
   std::string path = percent_decode(uri);
-  if (path.empty())
+  if (path.empty() || platform::is_absolute_path(path))
     return path;
-  if (path.front() != '/')
-    path.insert(path.begin(), '/');
-  return path;
+  // Linux addresses may leave out the leading "/"; where "/" is no root
+  // (Windows), a path without its drive or share names no file.
+  if (platform::is_absolute_path("/"))
+    return "/" + path;
+  return {};
 }
 
 std::string content_type_for_path(std::string_view path) {

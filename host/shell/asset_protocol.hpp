@@ -1,6 +1,7 @@
 #pragma once
-// The local-file scheme (asset://localhost/<encoded absolute path>): which
-// file a request names and how to answer it. No file or toolkit access here;
+// The local-file scheme (<asset base><encoded absolute path>, the base being
+// "asset://localhost/" or "http://asset.localhost/"): which file a request
+// names and how to answer it. No file or toolkit access here;
 // the back end reads the slice this plans.
 
 #include <cstdint>
@@ -16,8 +17,10 @@ namespace quillfern::shell {
 std::string percent_decode(std::string_view text);
 
 /// The absolute file path named by an asset address or by its path part
-/// ("asset://localhost/%2Fhome%2Fa.txt?v=3" or "/%2Fhome%2Fa.txt"). The query
-/// and fragment are ignored. Empty when nothing is named.
+/// ("asset://localhost/%2Fhome%2Fa.txt?v=3" or "/%2Fhome%2Fa.txt";
+/// "http://asset.localhost/C%3A%5Ca.txt" on Windows). The query and fragment
+/// are ignored. A path that is not absolute on this system is rooted at "/"
+/// where that makes it absolute (Linux); empty when nothing is named.
 std::string asset_path_from_uri(std::string_view uri);
 
 /// Content type by extension, "application/octet-stream" when unknown.

@@ -136,6 +136,8 @@ json page_init(std::string_view key, std::string_view label,
   json init = {{"key", key}, {"label", label}};
   if (!media_base.empty())
     init["mediaBase"] = media_base;
+  init["assetBase"] = platform::asset_base;
+  init["ipcBase"] = platform::ipc_base;
   if (page_values.is_object())
     for (const auto &[name, value] : page_values.items())
       if (!init.contains(name))

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "command.hpp"
+#include "platform/page_origins.hpp"
 #include "result.hpp"
 
 namespace quillfern::shell {
 
-/// The only origin whose pages may call the host.
-inline constexpr std::string_view app_origin = "app://localhost";
+/// The only origin whose pages may call the host (this system's form).
+using platform::app_origin;
 /// Request header that carries this run's key (lower case, as stored).
 inline constexpr std::string_view invoke_key_header = "quillfern-invoke-key";
 
@@ -37,13 +38,14 @@ bridge_verdict check_bridge_request(const bridge_caller &caller,
                                     std::string_view run_key);
 
 /// The object a window's page script installs the bridge from: the run's
-/// key, the window's label, the media server's base when there is one, then
-/// `page_values`' members, none of which may replace the others.
+/// key, the window's label, the media server's base when there is one, this
+/// system's `assetBase` and `ipcBase`, then `page_values`' members, none of
+/// which may replace the others.
 json page_init(std::string_view key, std::string_view label,
                std::string_view media_base, const json &page_values);
 
-/// The command name of "ipc://localhost/<percent-encoded name>"; empty when
-/// the address names none.
+/// The command name of "<ipc base><percent-encoded name>" ("ipc://localhost/"
+/// or "http://ipc.localhost/"); empty when the address names none.
 std::string command_name_from_uri(std::string_view uri);
 
 /// The request body: JSON when the content type says so (an empty body is

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/page_origins.hpp"
+
 namespace quillfern::shell {
 
 namespace {
@@ -60,9 +62,9 @@ std::optional<bool> bool_member(const request &req, const json &options,
 }
 
 /// Pop-out pages are the app's own: "index.html", "/index.html" or the same
-/// on the app origin.
+/// on this system's app origin.
 std::optional<std::string> own_page(std::string_view url) {
-  constexpr std::string_view origin = "app://localhost/";
+  const std::string origin = std::string(platform::app_origin) + "/";
   if (url.rfind(origin, 0) == 0)
     url.remove_prefix(origin.size());
   else if (url.find(':') != std::string_view::npos)
@@ -183,7 +185,7 @@ json run_sync(std::string_view key, const request &req,
   }
   if (key == "plugin:opener|open_path") {
     std::string path = arg<std::string>(req, "path");
-    if (path.empty() || path.front() != '/')
+    if (!platform::is_absolute_path(path))
       throw command_error("Not allowed to open path " + path);
     if (options.open_path_refusal)
       if (auto refusal = options.open_path_refusal(path))

@@ -53,6 +53,15 @@ export function mediaBase(): string | undefined {
 }
 
 /**
+ * Prefix of a local file's address on this system's local-file scheme, which
+ * the encoded path follows: "http://asset.localhost/" on Windows; the Linux
+ * form when the host names none (tests, the development server).
+ */
+export function assetBase(): string {
+  return bridge?.assetBase || "asset://localhost/";
+}
+
+/**
  * The product web site's address without a trailing slash; empty outside the
  * app, so site links stay relative there.
  */

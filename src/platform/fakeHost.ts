@@ -21,11 +21,14 @@ export interface FakeHost {
 
 /**
  * Installs a fake bridge as the page's host, with the host's page `values`
- * (mediaBase, siteBase). A command without a handler answers null.
+ * (assetBase, mediaBase, siteBase). A command without a handler answers null.
  */
 export function installFakeHost(
   label = "main",
-  values: Pick<HostBridge, "mediaBase" | "siteBase" | "supportEmail"> = {},
+  values: Pick<
+    HostBridge,
+    "assetBase" | "mediaBase" | "siteBase" | "supportEmail"
+  > = {},
 ): FakeHost {
   const handlers = new Map<string, FakeHandler>();
   const listeners = new Map<string, Set<(payload: unknown) => void>>();

@@ -11,6 +11,14 @@ export interface HostBridge {
    * absent when the host serves none.
    */
   readonly mediaBase?: string;
+  /**
+   * Prefix of a local file's address on the local-file scheme, followed by
+   * the encoded path: "asset://localhost/" (Linux), "http://asset.localhost/"
+   * (Windows).
+   */
+  readonly assetBase?: string;
+  /** Prefix of a command's address: "ipc://localhost/" or "http://ipc.localhost/". */
+  readonly ipcBase?: string;
   /** The product web site: https, no trailing slash (a host setting). */
   readonly siteBase?: string;
   /** The support e-mail address, the `support_email` setting. */

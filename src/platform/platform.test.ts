@@ -136,6 +136,18 @@ describe("assetUrl", () => {
   ])("%s", (path, url) => {
     expect(assetUrl(path)).toBe(url);
   });
+
+  // [host values, path, address]
+  it.each([
+    [{ assetBase: "http://asset.localhost/" }, "C:\\Users\\u\\é?.pdf", "http://asset.localhost/C%3A%5CUsers%5Cu%5C%C3%A9%3F.pdf"],
+    [{ assetBase: "http://asset.localhost/" }, "\\\\srv\\share\\a b.md", "http://asset.localhost/%5C%5Csrv%5Cshare%5Ca%20b.md"],
+    [{ assetBase: "asset://localhost/" }, "/home/u/a.md", "asset://localhost/%2Fhome%2Fu%2Fa.md"],
+    [{}, "/home/u/a.md", "asset://localhost/%2Fhome%2Fu%2Fa.md"],
+    [{ assetBase: "" }, "/home/u/a.md", "asset://localhost/%2Fhome%2Fu%2Fa.md"],
+  ])("inside the app with %o: %s", (values, path, url) => {
+    installFakeHost("main", values);
+    expect(assetUrl(path)).toBe(url);
+  });
 });
 
 describe("host page values", () => {
@@ -145,6 +157,7 @@ describe("host page values", () => {
     [{ mediaBase: BASE }, "/home/u/a b#1.wav", `${BASE}%2Fhome%2Fu%2Fa%20b%231.wav`],
     [{}, "/home/u/a b#1.wav", "asset://localhost/%2Fhome%2Fu%2Fa%20b%231.wav"],
     [{ mediaBase: "" }, "/m/v.mp4", "asset://localhost/%2Fm%2Fv.mp4"],
+    [{ assetBase: "http://asset.localhost/" }, "C:\\m\\v.mp4", "http://asset.localhost/C%3A%5Cm%5Cv.mp4"],
   ])("media address with %o", (values, path, url) => {
     installFakeHost("main", values);
     expect(mediaFileUrl(path)).toBe(url);

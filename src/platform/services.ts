@@ -1,4 +1,4 @@
-import { invoke, mediaBase } from "./bridge";
+import { assetBase, invoke, mediaBase } from "./bridge";
 
 /** Open dialog; null when the user cancels. */
 export async function openDialog(options: {
@@ -51,9 +51,9 @@ export function checkForUpdate(): Promise<unknown> {
   return invoke("plugin:updater|check", {});
 }
 
-/** Address of a local file on the local-file scheme. */
+/** Address of a local file on this system's local-file scheme. */
 export function assetUrl(path: string): string {
-  return "asset://localhost/" + encodeURIComponent(path);
+  return assetBase() + encodeURIComponent(path);
 }
 
 /**

@@ -11,18 +11,14 @@ struct path_case {
   std::string_view want;
 };
 
+// Each system's path forms are in tests/posix and tests/win32.
 constexpr path_case k_paths[] = {
-    // valid
-    {"asset://localhost/%2Fhome%2Fann%2Fa.txt", "/home/ann/a.txt"},
-    {"asset://localhost/%2Fhome%2Fann%2Fa%20b.mp4?v=1700000000000", "/home/ann/a b.mp4"},
-    {"asset://localhost/%2Ftmp%2F%C3%A9t%C3%A9.png#frag", "/tmp/\xC3\xA9t\xC3\xA9.png"},
-    {"/%2Fvar%2Fx.bin", "/var/x.bin"},
-    {"asset://localhost/home/ann/plain.txt", "/home/ann/plain.txt"},
-    {"asset://localhost/%2Fa%25b", "/a%b"},
     // names nothing
     {"asset://localhost/", ""},
     {"asset://localhost", ""},
     {"asset://localhost/?v=3", ""},
+    {"http://asset.localhost/", ""},
+    {"http://asset.localhost/#x", ""},
 };
 
 TEST(asset_protocol, path_from_uri) {
@@ -187,9 +183,7 @@ TEST(asset_protocol, media_addresses) {
   struct media_case {
     std::string_view path, want;
   } cases[] = {
-      // valid
-      {"/5f1c0ffee/%2Fhome%2Fann%2Fclip.webm", "/home/ann/clip.webm"},
-      {"/5f1c0ffee/%2Fhome%2Fann%2Fa%20b.mp3?v=17", "/home/ann/a b.mp3"},
+      // (the paths it accepts are each system's: tests/posix, tests/win32)
       // refused: wrong, short or missing secret, nothing named
       {"/5f1c0ffeE/%2Fetc%2Fpasswd", ""},
       {"/5f1c0ffe/%2Fetc%2Fpasswd", ""},

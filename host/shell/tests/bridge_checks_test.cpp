@@ -16,23 +16,25 @@ struct caller_case {
   bridge_verdict want;
 };
 
+// The origin is this system's; tests/posix and tests/win32 pin each form.
 TEST(bridge_checks, who_may_call) {
   const std::string key(k_key);
+  const std::string app(app_origin);
   const caller_case cases[] = {
       // answered
       {"app page with key", "POST",
-       {{"origin", "app://localhost"}, {"quillfern-invoke-key", key}}, true,
+       {{"origin", app}, {"quillfern-invoke-key", key}}, true,
        bridge_verdict::answer},
-      {"preflight from app page", "OPTIONS", {{"origin", "app://localhost"}}, true,
+      {"preflight from app page", "OPTIONS", {{"origin", app}}, true,
        bridge_verdict::preflight},
       // refused
       {"sandboxed frame", "POST",
        {{"origin", "null"}, {"quillfern-invoke-key", key}}, true,
        bridge_verdict::refuse},
-      {"no key", "POST", {{"origin", "app://localhost"}}, true,
+      {"no key", "POST", {{"origin", app}}, true,
        bridge_verdict::refuse},
       {"wrong key", "POST",
-       {{"origin", "app://localhost"}, {"quillfern-invoke-key", "x" + key}}, true,
+       {{"origin", app}, {"quillfern-invoke-key", "x" + key}}, true,
        bridge_verdict::refuse},
       {"no origin", "POST", {{"quillfern-invoke-key", key}}, true,
        bridge_verdict::refuse},
@@ -40,13 +42,13 @@ TEST(bridge_checks, who_may_call) {
        {{"origin", "https://example.com"}, {"quillfern-invoke-key", key}}, true,
        bridge_verdict::refuse},
       {"origin with a path", "POST",
-       {{"origin", "app://localhost.evil"}, {"quillfern-invoke-key", key}}, true,
+       {{"origin", app + ".evil"}, {"quillfern-invoke-key", key}}, true,
        bridge_verdict::refuse},
       {"not our view", "POST",
-       {{"origin", "app://localhost"}, {"quillfern-invoke-key", key}}, false,
+       {{"origin", app}, {"quillfern-invoke-key", key}}, false,
        bridge_verdict::refuse},
       {"GET", "GET",
-       {{"origin", "app://localhost"}, {"quillfern-invoke-key", key}}, true,
+       {{"origin", app}, {"quillfern-invoke-key", key}}, true,
        bridge_verdict::refuse},
       {"preflight from elsewhere", "OPTIONS", {{"origin", "null"}}, true,
        bridge_verdict::refuse},
@@ -55,7 +57,7 @@ TEST(bridge_checks, who_may_call) {
     bridge_caller caller{c.method, c.headers, c.ours};
     EXPECT_EQ(check_bridge_request(caller, k_key), c.want) << c.what;
   }
-  bridge_caller keyless{"POST", {{"origin", "app://localhost"}, {"quillfern-invoke-key", ""}}, true};
+  bridge_caller keyless{"POST", {{"origin", app}, {"quillfern-invoke-key", ""}}, true};
   EXPECT_EQ(check_bridge_request(keyless, ""), bridge_verdict::refuse);
 }
 
@@ -74,6 +76,9 @@ TEST(bridge_checks, command_names) {
       {"ipc://localhost/save_part?x=1", "save_part"},
       {"ipc://localhost/", ""},
       {"ipc://localhost", ""},
+      {"http://ipc.localhost/plugin%3Aapp%7Cversion", "plugin:app|version"},
+      {"http://ipc.localhost/read_part#x", "read_part"},
+      {"http://ipc.localhost", ""},
       {"nonsense", ""},
   };
   for (const auto &c : cases)
@@ -155,22 +160,40 @@ TEST(bridge_checks, page_init_keeps_its_own_members) {
     json page_values;
     json want;
   };
+  // This system's bases; tests/posix and tests/win32 pin each form.
+  const json asset(quillfern::platform::asset_base);
+  const json ipc(quillfern::platform::ipc_base);
   const init_case cases[] = {
       {"values join the key and label", "http://127.0.0.1:4000/s/",
        {{"siteBase", "https://x.example"}},
        {{"key", "k"},
         {"label", "main"},
         {"mediaBase", "http://127.0.0.1:4000/s/"},
+        {"assetBase", asset},
+        {"ipcBase", ipc},
         {"siteBase", "https://x.example"}}},
       {"no media server", "", {{"siteBase", "https://x.example"}},
-       {{"key", "k"}, {"label", "main"}, {"siteBase", "https://x.example"}}},
+       {{"key", "k"},
+        {"label", "main"},
+        {"assetBase", asset},
+        {"ipcBase", ipc},
+        {"siteBase", "https://x.example"}}},
       // a value never takes the place of the bridge's own
-      {"key, label and media base are kept", "http://127.0.0.1:4000/s/",
-       {{"key", "leak"}, {"label", "pop-1"}, {"mediaBase", "http://evil/"}},
-       {{"key", "k"}, {"label", "main"}, {"mediaBase", "http://127.0.0.1:4000/s/"}}},
-      {"not an object", "", json::array({1, 2}), {{"key", "k"}, {"label", "main"}}},
+      {"key, label and bases are kept", "http://127.0.0.1:4000/s/",
+       {{"key", "leak"},
+        {"label", "pop-1"},
+        {"mediaBase", "http://evil/"},
+        {"assetBase", "http://evil/"},
+        {"ipcBase", "http://evil/"}},
+       {{"key", "k"},
+        {"label", "main"},
+        {"mediaBase", "http://127.0.0.1:4000/s/"},
+        {"assetBase", asset},
+        {"ipcBase", ipc}}},
+      {"not an object", "", json::array({1, 2}),
+       {{"key", "k"}, {"label", "main"}, {"assetBase", asset}, {"ipcBase", ipc}}},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(page_init("k", "main", c.media_base, c.page_values).dump(), c.want.dump())
+    EXPECT_EQ(page_init("k", "main", c.media_base, c.page_values), c.want)
         << c.what;
 }
