@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <deque>
+#include <string>
 
 namespace quillfern::shell {
 
@@ -21,5 +22,14 @@ public:
 private:
   std::deque<clock::time_point> m_reloads;
 };
+
+} // namespace quillfern::shell
+
+namespace quillfern::shell {
+
+/// Shown instead of the interface once a window's page keeps dying; loaded
+/// as about:blank, so no page script of ours runs in it. Its Reload link
+/// goes to `page_uri`.
+std::string stopped_page_html(const std::string &page_uri);
 
 } // namespace quillfern::shell

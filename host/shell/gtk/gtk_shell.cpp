@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "page_scripts.hpp"
+#include "shell/page/page_scripts.hpp"
 #include "shell/bridge_checks.hpp"
 #include "shell/fatal.hpp"
 
@@ -78,21 +78,6 @@ const char *termination_text(WebKitWebProcessTerminationReason reason) {
   default:
     return "was ended";
   }
-}
-
-// Shown instead of the interface once a window's page keeps dying. It is
-// loaded as about:blank, so no page script of ours runs in it.
-std::string stopped_page(const std::string &page_uri) {
-  return "<!doctype html><meta charset=\"utf-8\"><title>Quillfern</title>"
-         "<style>body{font:15px system-ui,sans-serif;margin:0;display:grid;"
-         "place-items:center;height:100vh;color:#222;background:#f6f6f6}"
-         "main{max-width:28em;text-align:center}a{display:inline-block;"
-         "margin-top:1em;padding:.5em 1.2em;border-radius:6px;background:#2563eb;"
-         "color:#fff;text-decoration:none}</style><main>"
-         "<h1 style=\"font-size:1.3em\">This window stopped working</h1>"
-         "<p>Its page ended several times in a row, so it was not loaded again."
-         "</p><a id=\"reload\" href=\"" +
-         page_uri + "\">Reload</a></main>";
 }
 
 void on_window_destroy(GtkWidget *widget, gpointer) {
@@ -357,7 +342,7 @@ void gtk_shell::page_process_ended(WebKitWebView *view,
                "The page of window %s %s again; it is not loaded again "
                "until the user asks.\n",
                entry->label.c_str(), why);
-  std::string html = stopped_page(entry->page_uri);
+  std::string html = stopped_page_html(entry->page_uri);
   webkit_web_view_load_html(view, html.c_str(), "about:blank");
 }
 

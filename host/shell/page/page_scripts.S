@@ -12,4 +12,6 @@ qf_link_opener_js:
         .incbin QF_LINK_OPENER_JS
 qf_link_opener_js_end:
         .byte 0
+#ifdef __ELF__
         .section .note.GNU-stack,"",@progbits
+#endif

@@ -1,5 +1,5 @@
 #pragma once
-// The page scripts packed into the program (see ../page).
+// The page scripts packed into the program (page_scripts.S).
 
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@ extern "C" const char qf_bridge_js_end[];
 extern "C" const char qf_link_opener_js[];
 extern "C" const char qf_link_opener_js_end[];
 
-namespace quillfern::shell::gtk {
+namespace quillfern::shell {
 
 inline std::string_view bridge_script() {
   return {qf_bridge_js, static_cast<std::size_t>(qf_bridge_js_end - qf_bridge_js)};
@@ -20,4 +20,4 @@ inline std::string_view link_opener_script() {
           static_cast<std::size_t>(qf_link_opener_js_end - qf_link_opener_js)};
 }
 
-} // namespace quillfern::shell::gtk
+} // namespace quillfern::shell

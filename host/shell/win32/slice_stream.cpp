@@ -1,0 +1,122 @@
+#include "slice_stream.hpp"
+
+#include <atomic>
+#include <mutex>
+
+namespace quillfern::shell::win32 {
+
+namespace {
+
+class slice_stream final : public IStream {
+public:
+  slice_stream(HANDLE file, std::uint64_t offset, std::uint64_t length)
+      : m_file(file), m_offset(offset), m_length(length) {}
+  ~slice_stream() { ::CloseHandle(m_file); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override {
+    if (!out)
+      return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ISequentialStream) ||
+        IsEqualIID(riid, IID_IStream)) {
+      *out = static_cast<IStream *>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --m_refs;
+    if (left == 0)
+      delete this;
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE Read(void *buffer, ULONG wanted, ULONG *got) override {
+    std::lock_guard lock(m_mutex);
+    ULONG done = 0;
+    std::uint64_t left = m_length - m_pos;
+    ULONG count = static_cast<ULONG>(std::min<std::uint64_t>(wanted, left));
+    while (done < count) {
+      OVERLAPPED at{};
+      std::uint64_t where = m_offset + m_pos;
+      at.Offset = static_cast<DWORD>(where);
+      at.OffsetHigh = static_cast<DWORD>(where >> 32);
+      DWORD n = 0;
+      if (!::ReadFile(m_file, static_cast<char *>(buffer) + done, count - done, &n, &at) ||
+          n == 0)
+        break;
+      done += n;
+      m_pos += n;
+    }
+    if (got)
+      *got = done;
+    return done < wanted ? S_FALSE : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Write(const void *, ULONG, ULONG *) override {
+    return STG_E_ACCESSDENIED;
+  }
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin,
+                                 ULARGE_INTEGER *position) override {
+    std::lock_guard lock(m_mutex);
+    std::int64_t base = origin == STREAM_SEEK_SET   ? 0
+                        : origin == STREAM_SEEK_CUR ? static_cast<std::int64_t>(m_pos)
+                        : origin == STREAM_SEEK_END ? static_cast<std::int64_t>(m_length)
+                                                    : -1;
+    if (base < 0)
+      return STG_E_INVALIDFUNCTION;
+    std::int64_t target = base + move.QuadPart;
+    if (target < 0)
+      return STG_E_INVALIDFUNCTION;
+    m_pos = std::min<std::uint64_t>(static_cast<std::uint64_t>(target), m_length);
+    if (position)
+      position->QuadPart = m_pos;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream *, ULARGE_INTEGER, ULARGE_INTEGER *,
+                                   ULARGE_INTEGER *) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return STG_E_INVALIDFUNCTION;
+  }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return STG_E_INVALIDFUNCTION;
+  }
+  HRESULT STDMETHODCALLTYPE Stat(STATSTG *stat, DWORD) override {
+    if (!stat)
+      return E_POINTER;
+    *stat = STATSTG{};
+    stat->type = STGTY_STREAM;
+    stat->cbSize.QuadPart = m_length;
+    stat->grfMode = STGM_READ;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(IStream **) override { return E_NOTIMPL; }
+
+private:
+  std::atomic<ULONG> m_refs{1};
+  std::mutex m_mutex;
+  HANDLE m_file;
+  std::uint64_t m_offset;
+  std::uint64_t m_length;
+  std::uint64_t m_pos = 0;
+};
+
+} // namespace
+
+IStream *open_slice_stream(const std::wstring &path, std::uint64_t offset,
+                           std::uint64_t length) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return nullptr;
+  return new slice_stream(file, offset, length);
+}
+
+} // namespace quillfern::shell::win32
