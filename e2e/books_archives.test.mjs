@@ -4,7 +4,7 @@
 // comic pages and spreads; an archive entry opened as a document of its own
 // and the failures of locked, truncated and oversized entries.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -98,12 +98,55 @@ function bombZip() {
   return zip;
 }
 
+/**
+ * Raw deflate data of `length` bytes of "A", written directly: a stored "A",
+ * then fixed codes that each copy 258 bytes from one byte back.
+ */
+function deflatedRun(length) {
+  const copies = Math.floor((length - 1) / 258);
+  const out = new Uint8Array(12 + Math.ceil((13 * copies) / 8) + 8);
+  out.set([0x00, 0x01, 0x00, 0xfe, 0xff, 0x41]);
+  let at = 6;
+  let held = 0;
+  let count = 0;
+  const bits = (value, n) => {
+    held |= value << count;
+    count += n;
+    for (; count >= 8; count -= 8, held >>>= 8) out[at++] = held & 255;
+  };
+  bits(0b011, 3); // final block of fixed codes
+  for (let i = 0; i < copies; i++) bits(0b10100011, 13); // length 258 (code 11000101 reversed), distance 1
+  bits(0, 7); // end of block
+  if (count > 0) out[at++] = held & 255;
+  return out.subarray(0, at);
+}
+
+/** A zip whose one entry is listed as 10 bytes and unpacks to 300 MB of "A". */
+function lyingZip() {
+  const data = deflatedRun(300 * 1024 * 1024);
+  const zip = zipSync({ "bomb.txt": [new Uint8Array(data.length), { level: 0 }] });
+  const dv = new DataView(zip.buffer);
+  zip.set(data, 30 + "bomb.txt".length);
+  for (const [at, method, size] of [[0, 8, 22], [zip.length - 22 - 46 - "bomb.txt".length, 10, 24]]) {
+    dv.setUint16(at + method, 8, true);
+    dv.setUint32(at + size, 10, true);
+  }
+  return zip;
+}
+
+/** Every file the program saved into its parts folder so far. */
+const savedParts = () => {
+  const folder = join(app.tmpDir, "quillfern-parts");
+  return existsSync(folder) ? readdirSync(folder, { recursive: true }) : [];
+};
+
 let app;
 before(async () => {
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   writeFileSync(file("guarded.epub"), guardedBook(server.address().port));
   writeFileSync(file("broken.cbz"), comicWithBrokenPage());
   writeFileSync(file("bomb.zip"), bombZip());
+  writeFileSync(file("lying.zip"), lyingZip());
   const tar = readFileSync(file("sample.tgz"));
   const { gunzipSync } = await import("fflate");
   writeFileSync(file("cut.tar"), gunzipSync(tar).subarray(0, 1040));
@@ -232,6 +275,24 @@ test("an archive lists its folders and opens an entry as a document of its own",
   assert.ok(await click(".archive-entry", "readme.txt"));
   await waitFor(`return document.querySelector("header.headerbar .headerbar-title")?.textContent.includes("readme.txt")`);
   await waitFor(`return document.querySelector(".page")?.textContent.includes("Hello from inside the archive.")`);
+});
+
+test("an entry that unpacks past its listed size is damaged: the archive's own message, nothing saved", async () => {
+  await open(file("lying.zip"));
+  await waitFor(`return !!document.querySelector(".archive-entry")`);
+  assert.match(await text(STATUS), /1 file10 bytes unpacked$/);
+  const before = savedParts();
+  const started = Date.now();
+  assert.ok(await click(".archive-entry", "bomb.txt"));
+  assert.equal(
+    await waitFor(`return document.querySelector(".archive-problem")?.textContent`),
+    "Could not open bomb.txt. This entry is damaged: it unpacks to more than its listed size.",
+  );
+  const took = Date.now() - started;
+  assert.ok(took < 5000, `refused in ${took} ms`);
+  // the archive stays shown, and nothing reached the parts folder
+  assert.match(await text("header.headerbar .headerbar-title"), /lying\.zip/);
+  assert.deepEqual(savedParts(), before);
 });
 
 test("archive failures: a password, a truncated tar, an oversized entry and a compressed tar", async () => {

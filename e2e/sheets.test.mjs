@@ -19,6 +19,10 @@ for (const name of ["people.csv", "book.xlsx", "book.xls", "book.ods", "shop.db"
   copyFileSync(join(fixtures, name), file(name));
 }
 writeFileSync(file("empty.csv"), "");
+writeFileSync(
+  file("cells.csv"),
+  Array.from({ length: 80 }, (_, r) => Array.from({ length: 6 }, (_, c) => `r${r}c${c}`).join(",")).join("\n"),
+);
 writeFileSync(file("notes.sqlite"), "These are notes, not a database.\n");
 writeFileSync(
   file("trips.parquet"),
@@ -170,6 +174,39 @@ for (const name of ["book.xlsx", "book.xls", "book.ods"]) {
     assert.deepEqual(note.slice(1, 4), [["", ""], ["", ""], ["Second sheet", ""]]);
   });
 }
+
+/** Moves the mouse onto the middle of the first element `css` finds. */
+async function pointAt(css, x = 0) {
+  const ref = Object.values(await app.session.findElement(css))[0];
+  await app.session.cmd("POST", "/actions", {
+    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", duration: 0, origin: { "element-6066-11e4-a52e-4f735466cecf": ref }, x, y: 0 }] }],
+  });
+}
+
+const TIP = `return document.querySelector(".sheet-tip")?.textContent ?? null`;
+/** The text of the cell under the tooltip's pointer: the cell the pointer rests on. */
+const HOVERED = `return document.querySelector(".sheet-cell:hover")?.textContent ?? null`;
+
+test("a cell's tooltip goes when the grid scrolls under the pointer and when another document opens", async () => {
+  await open(file("cells.csv"));
+  await row(4);
+  await pointAt(`.sheet-row[data-row="4"] .sheet-cell:nth-child(3)`);
+  assert.equal(await waitFor(TIP), "r3c1");
+
+  // the grid scrolls under the still pointer: the tooltip goes; a move shows the cell now under it
+  await app.execute(`document.querySelector(".sheet-scroll").scrollTop += 88`);
+  await waitFor(`return document.querySelector(".sheet-tip") === null`, [], "no tooltip after scrolling");
+  await pointAt(`.sheet-row[data-row="8"] .sheet-cell:nth-child(3)`, 1);
+  assert.equal(await waitFor(TIP), "r7c1");
+  assert.equal(await app.execute(HOVERED), "r7c1");
+
+  // another document opens under the still pointer: no tooltip over it
+  await open(file("notes.sqlite"));
+  await waitFor(`${FAILURE}.startsWith("This file could not be read")`);
+  await app.session.executeAsync(`const done = arguments[0]; setTimeout(() => done(true), 800)`);
+  assert.equal(await app.execute(TIP), null);
+  await app.session.cmd("DELETE", "/actions");
+});
 
 test("a SQLite database lists tables before views and shows exact values", async () => {
   await open(file("shop.db"));
