@@ -44,7 +44,7 @@ test("the page gets the site base from the settings, and never the run's key", a
     return { keys: Object.keys(b), assetBase: b.assetBase, ipcBase: b.ipcBase, siteBase: b.siteBase,
              supportEmail: b.supportEmail, frozen: Object.isFrozen(b) };`);
   assert.deepEqual(seen, {
-    keys: ["label", "invoke", "listen", "assetBase", "ipcBase", "mediaBase", "siteBase", "supportEmail"],
+    keys: ["label", "invoke", "listen", "mediaBase", "assetBase", "ipcBase", "siteBase", "supportEmail"],
     assetBase: "asset://localhost/",
     ipcBase: "ipc://localhost/",
     siteBase,
