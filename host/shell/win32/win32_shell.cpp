@@ -54,6 +54,13 @@ bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
+// Scripts added to the web view run in every frame of every document; ours
+// belong only to the app's own top frame.
+std::string own_top_frame_only(const std::string &script) {
+  return "(function () {\nif (window !== window.top || location.origin !== " +
+         dump(json(std::string(app_origin))) + ") return;\n" + script + "\n})();\n";
+}
+
 bool allowed_navigation(std::string_view uri) {
   return starts_with(uri, app_base()) || starts_with(uri, "blob:" + app_base()) ||
          uri == "about:blank" || uri == "about:srcdoc";
@@ -446,16 +453,11 @@ void win32_shell::controller_ready(HWND hwnd, HRESULT hr,
   set_up_view(*entry);
 }
 
-std::string win32_shell::page_script(const window_spec &spec) const {
+std::string win32_shell::bridge_page_script(const window_spec &spec) const {
   json init = page_init(m_key, spec.label, "", m_options.page_values);
   init["__transport"] = "message";
-  // The scripts run in every frame of every document; the bridge and the
-  // link opener belong only to the app's own top frame.
-  std::string guard = "if (window === window.top && location.origin === " +
-                      dump(json(std::string(app_origin))) + ") {\n";
-  return "(function () {\n" + guard + std::string(bridge_script()) + "\ninstallBridge(" +
-         dump(init) + ");\n" + std::string(link_opener_script()) +
-         "\ninstallLinkOpener();\n}\n})();\n";
+  return own_top_frame_only(std::string(bridge_script()) + "\ninstallBridge(" + dump(init) +
+                            ");");
 }
 
 void win32_shell::set_up_view(window_entry &entry) {
@@ -499,8 +501,12 @@ void win32_shell::set_up_view(window_entry &entry) {
                    HRESULT, LPCWSTR>(
           wv2::IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
           [](HRESULT, LPCWSTR) { return S_OK; });
-  view->AddScriptToExecuteOnDocumentCreated(widen(page_script(entry.spec)).c_str(),
+  view->AddScriptToExecuteOnDocumentCreated(widen(bridge_page_script(entry.spec)).c_str(),
                                             no_result.get());
+  view->AddScriptToExecuteOnDocumentCreated(
+      widen(own_top_frame_only(std::string(link_opener_script()) + "\ninstallLinkOpener();"))
+          .c_str(),
+      no_result.get());
 
   view->add_NavigationStarting(
       make_handler<wv2::ICoreWebView2NavigationStartingEventHandler, wv2::ICoreWebView2 *,

@@ -104,7 +104,7 @@ private:
   void message_received(window_entry &entry,
                         wv2::ICoreWebView2WebMessageReceivedEventArgs *args);
   void process_failed(window_entry &entry, wv2::ICoreWebView2ProcessFailedEventArgs *args);
-  std::string page_script(const window_spec &spec) const;
+  std::string bridge_page_script(const window_spec &spec) const;
 
   shell_options m_options;
   std::string m_key;
