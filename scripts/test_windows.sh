@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the host for Windows with mingw-w64 (no web view back end) and runs
-# its tests under Wine in a fresh prefix.
+# Builds the host and quillfern.exe for Windows with mingw-w64 and runs its
+# tests under Wine in a fresh prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${WINDOWS_BUILD_DIR:-build-windows}
+# quillfern.exe packs the interface that the Linux build made (build.sh first).
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DQUILLFERN_UI_DIST="$PWD/${UI_DIST:-build/ui-dist}" >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/quillfern-wine-XXXXXX")
