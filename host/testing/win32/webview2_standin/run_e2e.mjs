@@ -135,6 +135,14 @@ async function waitForWindow(name, ms = 20000) {
 
 // ---- setup ----------------------------------------------------------------
 
+/** The built interface the program packs, from the build's settings. */
+function packedInterface() {
+  const cache = join(buildDir, "CMakeCache.txt");
+  if (!existsSync(cache)) return null;
+  const dir = /^QUILLFERN_UI_DIST:PATH=(.*)$/m.exec(readFileSync(cache, "utf8"))?.[1];
+  return dir && existsSync(join(dir, "index.html")) ? dir : null;
+}
+
 function reg(...args) {
   const r = spawnSync(wine, ["reg", ...args], { env, encoding: "utf8" });
   return r.status === 0;
@@ -179,7 +187,8 @@ async function withRuntime() {
       const env0 = await app.waitFor("environment", (ls) => ls.find((l) => l.ev === "create_environment"), 60000);
       expect(env0.apartment === "sta", `COM apartment at environment creation: ${env0.apartment}`);
       if (!isClient)
-        expect(/\\com\.corvalent\.quillfern\\EBWebView$/.test(env0.user_data_folder ?? ""), `user data folder ${env0.user_data_folder}`);
+        // One folder for every window, under the local (not roaming) data.
+        expect(/^C:\\users\\[^\\]+\\AppData\\Local\\com\.corvalent\.quillfern\\EBWebView$/i.test(env0.user_data_folder ?? ""), `user data folder ${env0.user_data_folder}`);
       const c = await app.waitFor("controller", (ls) => ls.find((l) => l.ev === "controller_ready" && l.view === 0), 60000);
       expect(c.root_title === mainTitle, `controller's window is titled "${c.root_title}"`);
       await waitForWindow(`^${mainTitle}$`);
@@ -203,6 +212,10 @@ async function withRuntime() {
         key = /"key"\s*:\s*"([^"]+)"/.exec(bridge.script)?.[1];
         expect(key, "the bridge script carries no key");
       }
+      if (!isClient) {
+        const devTools = ls.filter((l) => l.method === "put_AreDevToolsEnabled").map((l) => l.value);
+        expect(devTools.length && !devTools.includes(true), "developer tools not switched off without --automation");
+      }
       const unexpected = app.lines().filter((l) => l.ev === "unexpected");
       expect(!unexpected.length, `calls to slots the stand-in does not expect: ${JSON.stringify(unexpected)}`);
     });
@@ -217,6 +230,8 @@ async function withRuntime() {
       if (isClient) return;
       const text = page.body.toString("utf8");
       expect(text.includes("<title>Quillfern</title>"), "not the interface's page");
+      const packed = packedInterface();
+      if (packed) expect(page.body.equals(readFileSync(join(packed, "index.html"))), `not ${packed}/index.html`);
       script = /src="(\/assets\/[^"]+\.js)"/.exec(text)?.[1];
       expect(script, "no /assets/*.js in the page");
       const js = await app.request(0, `http://app.localhost${script}`);
@@ -344,9 +359,15 @@ async function withoutRuntime() {
     await check("without a runtime: the Error dialog, no window, exit code 101", async () => {
       const [dialog] = await waitForWindow("^Error$", 60000);
       expect(!xdotool("search", "--name", "^Quillfern$").length, "a program window exists");
-      xdotool("windowfocus", "--sync", dialog);
-      xdotool("key", "--clearmodifiers", "Return");
-      const code = await Promise.race([app.exited, sleep(20000).then(() => "still running after 20 s")]);
+      // Its OK button has the focus: Return closes it. Tried again while the
+      // program runs, as a busy machine may not have given it the focus yet.
+      let code = "still running after 3 tries";
+      for (let i = 0; i < 3 && app.exit === null; i++) {
+        xdotool("windowfocus", "--sync", dialog);
+        xdotool("key", "--clearmodifiers", "Return");
+        code = await Promise.race([app.exited, sleep(10000).then(() => code)]);
+      }
+      if (app.exit !== null) code = app.exit;
       expect(code === 101, `exit code ${code}`);
       expect(!app.lines().some((l) => l.ev === "create_environment"), "the stand-in was called");
     });
