@@ -73,6 +73,12 @@ describe("Markdown part splitter", () => {
       ["an instruction block with a blank line inside", ["<?x\n\n?>\n## Intro\n", 1]],
       // the reader takes it for text, so the next fence never closes
       ["a backtick fence line whose info string holds a backtick", [PADDING + "```js```js\n\n```\n\n" + AFTER, 1000]],
+      // the web view reads the unfinished tag on into the next part's markup
+      [
+        "a raw HTML block that leaves a tag unfinished",
+        [PADDING + "<p with " + "junk ".repeat(10) + "\n\n```js\ncode\n```\n\n" + AFTER, 1000],
+      ],
+      ["a raw HTML block that leaves a textarea open", [PADDING + "<p>" + "word ".repeat(10) + "<textarea>\n\n" + AFTER, 1000]],
       // the web view nests everything after it in the <pre> left open
       ["a raw <pre> block that leaves a <pre> open", [PADDING + "<pre>\n<pre>\n</pre>\n\n" + AFTER, 1000]],
     ],

@@ -5,6 +5,7 @@ import { Marked, type Links, type Token } from "marked";
 import { assetUrl, inApp } from "../../platform";
 import { hasScheme, resolveHref } from "../services/paths";
 import { isDrivePath } from "./drivePath";
+import { unfinishedFrom } from "./markupEnd";
 import type { PartSource } from "./renderedParts";
 import { createSanitizer } from "./sanitizer";
 import { SEGMENT_CHARS, SegmentReader } from "./segments";
@@ -54,6 +55,8 @@ export const TOO_DEEP = "This document's quotes or lists are nested too deeply t
  * this web view, so small parts let the window draw between them.
  */
 export const PART_CHARS = 1_000;
+/** Markup carried on to the next part stops growing past this length. */
+const CARRIED_CHARS = 200_000;
 /** Pieces that may hold link definitions: "]:" ends every label. */
 const DEFINITION_END = "]:";
 
@@ -75,6 +78,12 @@ export class MarkdownParts implements PartSource {
   private readonly slug = createSlugger();
   private at = 0;
   private index = 0;
+  /**
+   * Raw HTML of the document that a part left unfinished (an open tag, a
+   * comment, a <textarea>'s text): the whole document's parser reads it on
+   * into the next part's markup, so it goes there.
+   */
+  private carried = "";
   /** Source characters of the last part. */
   private size = PART_CHARS;
 
@@ -130,7 +139,21 @@ export class MarkdownParts implements PartSource {
         tokens.push(...this.lex(segment));
       }
       this.size = size;
-      return sanitizer.sanitize(marked.parser(tokens));
+      // Each block on its own, to know where each one's markup begins.
+      let html = this.carried;
+      const starts = [0];
+      for (const token of tokens) {
+        starts.push(html.length);
+        html += marked.parser([token]);
+      }
+      let whole = html.length;
+      if (this.peek() && html.length < CARRIED_CHARS) {
+        // from the start of the block left unfinished, with what it opened
+        const unfinished = unfinishedFrom(html);
+        if (unfinished < html.length) whole = starts.findLast((start) => start <= unfinished)!;
+      }
+      this.carried = html.slice(whole);
+      return sanitizer.sanitize(html.slice(0, whole));
     } catch (error) {
       // The reader and the writer recurse once per level of quotes and lists.
       if (error instanceof RangeError) throw new Error(TOO_DEEP);
