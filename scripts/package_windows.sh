@@ -4,9 +4,11 @@
 # a signing key, its update package: the installer's minisign signature (.sig)
 # and the "windows-x86_64" entry of the release manifest (manifest.json,
 # added to the one the Linux step wrote, or a new one).
-# ./scripts/package.sh runs it last; it also runs alone. Environment (all
+# ./scripts/package.sh runs it last, with the settings it checked; alone it
+# checks none of their addresses (test installers). Environment (all
 # optional; the others as for package.sh):
 #   RELEASE_BUILD_DIR          release build folder (default build-release)
+#   QUILLFERN_BUILT_SETTINGS   the release's settings, merged and checked
 #   QUILLFERN_PACKAGE_DIR      where the files go (default <release build>/packages)
 #   RELEASE_WINDOWS_BUILD_DIR  the Windows release build (default <release build>-windows)
 #   QUILLFERN_WINDOWS_PROGRAM  a Windows program already built, packed as it
@@ -29,14 +31,17 @@ config=$repo/host/config/quillfern.conf.json
 json() { node -e 'const v = process.argv[2].split(".").reduce((o, k) => o[k], JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"))); process.stdout.write(String(v));' "$@"; }
 command -v makensis >/dev/null || { echo "package: no Windows installer: makensis (Debian's nsis) is missing" >&2; exit 1; }
 
-# Settings built into the release, as package.sh merges them.
-settings=$build/release-settings-windows.json
-node -e '
-  const fs = require("fs");
-  const [base, extra, out] = process.argv.slice(1);
-  const merged = { ...JSON.parse(fs.readFileSync(base, "utf8")), ...(extra ? JSON.parse(fs.readFileSync(extra, "utf8")) : {}) };
-  fs.writeFileSync(out, JSON.stringify(merged, null, 2) + "\n");
-' host/config/settings.json "${QUILLFERN_RELEASE_SETTINGS:-}" "$settings"
+# Settings built into the release: those package.sh checked, or merged here.
+settings=${QUILLFERN_BUILT_SETTINGS:-}
+if [ -z "$settings" ]; then
+  settings=$build/release-settings-windows.json
+  node -e '
+    const fs = require("fs");
+    const [base, extra, out] = process.argv.slice(1);
+    const merged = { ...JSON.parse(fs.readFileSync(base, "utf8")), ...(extra ? JSON.parse(fs.readFileSync(extra, "utf8")) : {}) };
+    fs.writeFileSync(out, JSON.stringify(merged, null, 2) + "\n");
+  ' host/config/settings.json "${QUILLFERN_RELEASE_SETTINGS:-}" "$settings"
+fi
 
 [ "$(json "$config" bundle.windows.nsis.installMode)" = currentUser ] ||
   { echo "package: the installer is built for installMode \"currentUser\" only" >&2; exit 1; }
@@ -46,18 +51,18 @@ program=${QUILLFERN_WINDOWS_PROGRAM:-}
 icon=${QUILLFERN_WINDOWS_ICON:-$build/icons/icon.ico}
 if [ -z "$program" ]; then
   winbuild=${RELEASE_WINDOWS_BUILD_DIR:-$build-windows}
-  ui_args=(-DQUILLFERN_UI_PREBUILT=OFF -DQUILLFERN_UI_DIST="$repo/dist")
-  if [ -n "${QUILLFERN_UI_DIST:-}" ]; then
-    ui_args=(-DQUILLFERN_UI_PREBUILT=ON -DQUILLFERN_UI_DIST="$(cd "$QUILLFERN_UI_DIST" && pwd)")
-  fi
+  # The cross build packs the interface the release build made.
+  ui=${QUILLFERN_UI_DIST:-$build/ui-dist}
+  [ -f "$ui/index.html" ] || { echo "package: no built interface in $ui for the Windows program" >&2; exit 1; }
+  ui_args=(-DQUILLFERN_UI_DIST="$(realpath "$ui")")
   cmake -S . -B "$winbuild" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DQUILLFERN_TESTS=OFF -DQUILLFERN_TEST_SETTINGS=OFF \
     -DQUILLFERN_SETTINGS_FILE="$settings" "${ui_args[@]}" >/dev/null
-  if ! cmake --build "$winbuild" --target help | grep -q '^quillfern:'; then
+  if ! cmake --build "$winbuild" --target help | grep '^quillfern:' >/dev/null; then
     echo "package: no Windows installer: this checkout builds no Windows program" >&2
     exit 0
   fi
-  cmake --build "$winbuild" -j"$(nproc)" --target quillfern qf_icons
+  cmake --build "$winbuild" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target quillfern qf_icons
   program=$winbuild/quillfern.exe
   icon=$winbuild/icons/icon.ico
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$winbuild/CMakeCache.txt")
@@ -65,6 +70,8 @@ fi
 version=${QUILLFERN_WINDOWS_VERSION:-$version}
 [ -f "$program" ] || { echo "package: no Windows program at $program" >&2; exit 1; }
 [ -f "$icon" ] || { echo "package: no icon at $icon (the build's qf_icons)" >&2; exit 1; }
+program=$(realpath "$program")
+icon=$(realpath "$icon")
 
 name=$(json "$config" mainBinaryName)
 product=$(json "$config" productName)
@@ -80,7 +87,7 @@ LC_ALL=C.UTF-8 makensis -V2 -INPUTCHARSET UTF8 \
   "-DPUBLISHER=$(json "$config" bundle.publisher)" "-DIDENTIFIER=$(json "$config" identifier)" \
   "-DDESCRIPTION=$(json "$config" bundle.shortDescription)" \
   "-DCOPYRIGHT=$(json "$config" bundle.copyright)" \
-  "-DPROGRAM=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")" "-DICON=$icon" \
+  "-DPROGRAM=$program" "-DICON=$icon" \
   "-DHOOKS=$hooks" "-DDEFAULT_APPS=$work/default_apps.nsh" \
   "-DWAIT_SECONDS=${QUILLFERN_INSTALLER_WAIT:-60}" "-DOUTFILE=$out/$setup" \
   host/config/windows/installer.nsi >/dev/null

@@ -10,6 +10,7 @@ apt_packages=(
   libcurl4-openssl-dev libsodium-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64 googletest
+  nsis
   dpkg-dev autoconf automake libtool
   xvfb xauth webkit2gtk-driver libgl1-mesa-dri
   xdotool python3-gi gir1.2-gtk-3.0

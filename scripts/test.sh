@@ -18,6 +18,7 @@ echo "== host parsers under libFuzzer (15 s each)"
 
 echo "== host tests for Windows (mingw-w64, under Wine)"
 ./scripts/test_windows.sh || status=1
+echo "== Windows installer (NSIS, under Wine)"; ./scripts/test_installer.sh || status=1
 
 if [ -f package.json ]; then
   echo "== interface type check"
