@@ -18,6 +18,13 @@ ManifestDPIAware true
 !include LogicLib.nsh
 !include FileFunc.nsh
 
+; The data folders removed at the user's request are named by IDENTIFIER.
+!ifndef IDENTIFIER
+  !error "IDENTIFIER is not defined"
+!endif
+!if "${IDENTIFIER}" == ""
+  !error "IDENTIFIER is empty"
+!endif
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define EXE "${BINARY}.exe"
 
