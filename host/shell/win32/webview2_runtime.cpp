@@ -5,6 +5,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include "platform/known_folders.hpp"
 #include "win32_shell.hpp"
 
 namespace quillfern::shell::win32 {
@@ -93,6 +94,13 @@ std::wstring known_folder(REFKNOWNFOLDERID id) {
 }
 
 } // namespace
+
+std::wstring default_user_data_folder() {
+  std::wstring local = known_folder(FOLDERID_LocalAppData);
+  if (local.empty())
+    return {};
+  return local + L"\\" + platform::win32::widen(platform::app_identifier) + L"\\EBWebView";
+}
 
 runtime_inputs read_runtime_inputs(const std::wstring &default_user_data) {
   runtime_inputs in;

@@ -1,19 +1,18 @@
 #include "win32_shell.hpp"
 
-#include <dwmapi.h>
 #include <shlobj.h>
 
 #include <cstdio>
 #include <stdexcept>
 
 #include "bridge_messages.hpp"
+#include "shell_internal.hpp"
 #include "drop_target.hpp"
 #include "environment_options.hpp"
 #include "platform/page_origins.hpp"
 #include "platform/win32/com_apartment.hpp"
 #include "shell/bridge_checks.hpp"
 #include "shell/fatal.hpp"
-#include "shell/page/page_scripts.hpp"
 
 namespace quillfern::shell::win32 {
 
@@ -29,13 +28,11 @@ constexpr wchar_t k_window_class[] = L"QuillfernWindow";
 constexpr wchar_t k_message_class[] = L"QuillfernMessages";
 constexpr UINT k_run_posted = WM_APP + 1;
 constexpr int k_icon_resource = 32512;
-// Not in mingw's headers; documented value for Windows 10 20H1 and later.
-constexpr DWORD k_dwm_use_immersive_dark_mode = 20;
 
 win32_shell *g_current = nullptr;
 
-// What escapes a main-thread callback is an unrecoverable error: it is
-// reported, and the loop ends with 101.
+} // namespace
+
 void main_boundary(const std::function<void()> &fn) noexcept {
   if (guarded("main", fn))
     return;
@@ -44,27 +41,26 @@ void main_boundary(const std::function<void()> &fn) noexcept {
     g_current->request_exit(101);
 }
 
-std::string dump(const json &value) {
+std::string dump_json(const json &value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::string app_base() { return std::string(app_origin) + "/"; }
 
+namespace {
+
 bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-// Scripts added to the web view run in every frame of every document; ours
-// belong only to the app's own top frame.
-std::string own_top_frame_only(const std::string &script) {
-  return "(function () {\nif (window !== window.top || location.origin !== " +
-         dump(json(std::string(app_origin))) + ") return;\n" + script + "\n})();\n";
-}
+} // namespace
 
 bool allowed_navigation(std::string_view uri) {
   return starts_with(uri, app_base()) || starts_with(uri, "blob:" + app_base()) ||
          uri == "about:blank" || uri == "about:srcdoc";
 }
+
+namespace {
 
 // Per-monitor DPI functions of Windows 10, looked up at run time.
 template <class F> F user32_function(const char *name) {
@@ -94,6 +90,8 @@ SIZE outer_size(int w, int h) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+} // namespace
+
 bool system_prefers_dark() {
   DWORD light = 1, size = sizeof light;
   if (::RegGetValueW(HKEY_CURRENT_USER,
@@ -103,6 +101,8 @@ bool system_prefers_dark() {
     return false;
   return light == 0;
 }
+
+namespace {
 
 LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (g_current) {
@@ -169,41 +169,6 @@ void set_per_monitor_dpi_awareness() {
   ::SetProcessDPIAware();
 }
 
-namespace {
-
-/// One bridge call waiting for its answer: answered once, from any thread,
-/// and posted to the page on the main thread. Dropped unanswered, it
-/// answers with a failure.
-struct pending_call {
-  std::string label;
-  json id;
-  std::atomic<bool> answered{false};
-
-  pending_call(std::string l, json i) : label(std::move(l)), id(std::move(i)) {}
-  ~pending_call() {
-    if (!answered.load())
-      post(fail("The command gave no answer."));
-  }
-  void answer(reply r) {
-    if (answered.exchange(true))
-      return;
-    post(std::move(r));
-  }
-  void post(reply r) {
-    std::string text = answer_message(id, r);
-    std::string l = label;
-    auto send = [l, text = std::move(text)] {
-      if (!g_current)
-        return;
-      if (window_entry *w = g_current->find_window(l); w && w->view)
-        w->view->PostWebMessageAsJson(widen(text).c_str());
-    };
-    if (g_current)
-      g_current->post_to_main(std::move(send));
-  }
-};
-
-} // namespace
 
 win32_shell *current_shell() { return g_current; }
 
@@ -292,10 +257,7 @@ bool win32_shell::ensure_environment() {
     return true;
   if (m_env_state == env_state::failed)
     return false;
-  std::wstring user_data;
-  if (!m_options.data_dir.empty())
-    user_data = widen(m_options.data_dir) + L"\\EBWebView";
-  runtime_inputs inputs = read_runtime_inputs(user_data);
+  runtime_inputs inputs = read_runtime_inputs(default_user_data_folder());
   wv2::create_environment_fn create = nullptr;
   for (const runtime_choice &choice : runtime_candidates(inputs)) {
     std::wstring dll = runtime_dll_path(choice.folder);
@@ -453,138 +415,6 @@ void win32_shell::controller_ready(HWND hwnd, HRESULT hr,
   set_up_view(*entry);
 }
 
-std::string win32_shell::bridge_page_script(const window_spec &spec) const {
-  json init = page_init(m_key, spec.label, "", m_options.page_values);
-  init["__transport"] = "message";
-  return own_top_frame_only(std::string(bridge_script()) + "\ninstallBridge(" + dump(init) +
-                            ");");
-}
-
-void win32_shell::set_up_view(window_entry &entry) {
-  fit_view(entry);
-  if (auto c4 = entry.controller.query<wv2::ICoreWebView2Controller4>(
-          wv2::IID_ICoreWebView2Controller4))
-    c4->put_AllowExternalDrop(FALSE);
-
-  com_ptr<wv2::ICoreWebView2Settings> settings;
-  if (SUCCEEDED(entry.view->get_Settings(settings.put())) && settings) {
-    settings->put_IsStatusBarEnabled(FALSE);
-    settings->put_AreDevToolsEnabled(m_options.automation ? TRUE : FALSE);
-    settings->put_IsZoomControlEnabled(FALSE);
-    settings->put_IsWebMessageEnabled(TRUE);
-  }
-
-  wv2::ICoreWebView2 *view = entry.view.get();
-  std::string label = entry.label;
-  view->AddWebResourceRequestedFilter(widen(app_base() + "*").c_str(),
-                                      wv2::COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-  view->AddWebResourceRequestedFilter(widen(std::string(asset_base) + "*").c_str(),
-                                      wv2::COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-  EventRegistrationToken token{};
-  view->add_WebResourceRequested(
-      make_handler<wv2::ICoreWebView2WebResourceRequestedEventHandler, wv2::ICoreWebView2 *,
-                   wv2::ICoreWebView2WebResourceRequestedEventArgs *>(
-          wv2::IID_ICoreWebView2WebResourceRequestedEventHandler,
-          [this, label](wv2::ICoreWebView2 *,
-                        wv2::ICoreWebView2WebResourceRequestedEventArgs *args) {
-            main_boundary([&] {
-              if (window_entry *w = find_window(label))
-                serve(*w, args);
-            });
-            return S_OK;
-          })
-          .get(),
-      &token);
-
-  auto no_result =
-      make_handler<wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
-                   HRESULT, LPCWSTR>(
-          wv2::IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
-          [](HRESULT, LPCWSTR) { return S_OK; });
-  view->AddScriptToExecuteOnDocumentCreated(widen(bridge_page_script(entry.spec)).c_str(),
-                                            no_result.get());
-  view->AddScriptToExecuteOnDocumentCreated(
-      widen(own_top_frame_only(std::string(link_opener_script()) + "\ninstallLinkOpener();"))
-          .c_str(),
-      no_result.get());
-
-  view->add_NavigationStarting(
-      make_handler<wv2::ICoreWebView2NavigationStartingEventHandler, wv2::ICoreWebView2 *,
-                   wv2::ICoreWebView2NavigationStartingEventArgs *>(
-          wv2::IID_ICoreWebView2NavigationStartingEventHandler,
-          [](wv2::ICoreWebView2 *, wv2::ICoreWebView2NavigationStartingEventArgs *args) {
-            LPWSTR raw = nullptr;
-            args->get_Uri(&raw);
-            if (!allowed_navigation(take_co_string(raw)))
-              args->put_Cancel(TRUE);
-            return S_OK;
-          })
-          .get(),
-      &token);
-  view->add_NewWindowRequested(
-      make_handler<wv2::ICoreWebView2NewWindowRequestedEventHandler, wv2::ICoreWebView2 *,
-                   wv2::ICoreWebView2NewWindowRequestedEventArgs *>(
-          wv2::IID_ICoreWebView2NewWindowRequestedEventHandler,
-          [](wv2::ICoreWebView2 *, wv2::ICoreWebView2NewWindowRequestedEventArgs *args) {
-            args->put_Handled(TRUE); // pages never open windows of their own
-            return S_OK;
-          })
-          .get(),
-      &token);
-  view->add_WebMessageReceived(
-      make_handler<wv2::ICoreWebView2WebMessageReceivedEventHandler, wv2::ICoreWebView2 *,
-                   wv2::ICoreWebView2WebMessageReceivedEventArgs *>(
-          wv2::IID_ICoreWebView2WebMessageReceivedEventHandler,
-          [this, label](wv2::ICoreWebView2 *,
-                        wv2::ICoreWebView2WebMessageReceivedEventArgs *args) {
-            main_boundary([&] {
-              if (window_entry *w = find_window(label))
-                message_received(*w, args);
-            });
-            return S_OK;
-          })
-          .get(),
-      &token);
-  view->add_ProcessFailed(
-      make_handler<wv2::ICoreWebView2ProcessFailedEventHandler, wv2::ICoreWebView2 *,
-                   wv2::ICoreWebView2ProcessFailedEventArgs *>(
-          wv2::IID_ICoreWebView2ProcessFailedEventHandler,
-          [this, label](wv2::ICoreWebView2 *, wv2::ICoreWebView2ProcessFailedEventArgs *args) {
-            main_boundary([&] {
-              if (window_entry *w = find_window(label))
-                process_failed(*w, args);
-            });
-            return S_OK;
-          })
-          .get(),
-      &token);
-  view->add_ContainsFullScreenElementChanged(
-      make_handler<wv2::ICoreWebView2ContainsFullScreenElementChangedEventHandler,
-                   wv2::ICoreWebView2 *, IUnknown *>(
-          wv2::IID_ICoreWebView2ContainsFullScreenElementChangedEventHandler,
-          [this, label](wv2::ICoreWebView2 *sender, IUnknown *) {
-            main_boundary([&] {
-              BOOL full = FALSE;
-              sender->get_ContainsFullScreenElement(&full);
-              if (window_entry *w = find_window(label))
-                set_full_screen(*w, full != FALSE);
-            });
-            return S_OK;
-          })
-          .get(),
-      &token);
-  view->Navigate(widen(entry.page_uri).c_str());
-  if (entry.spec.focus && ::GetForegroundWindow() == entry.hwnd)
-    entry.controller->MoveFocus(wv2::COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
-}
-
-void win32_shell::fit_view(window_entry &entry) {
-  if (!entry.controller)
-    return;
-  RECT client{};
-  ::GetClientRect(entry.hwnd, &client);
-  entry.controller->put_Bounds(client);
-}
 
 LRESULT win32_shell::window_message(window_entry &entry, UINT msg, WPARAM wp, LPARAM lp) {
   HWND hwnd = entry.hwnd;
@@ -698,187 +528,6 @@ bool win32_shell::emit_to(std::string_view label, std::string_view event,
   return true;
 }
 
-void win32_shell::message_received(window_entry &entry,
-                                   wv2::ICoreWebView2WebMessageReceivedEventArgs *args) {
-  LPWSTR raw = nullptr;
-  args->get_Source(&raw);
-  std::string source = take_co_string(raw);
-  if (!from_app_origin(source, app_origin))
-    return; // not our page: no answer
-  raw = nullptr;
-  if (FAILED(args->get_WebMessageAsJson(&raw)))
-    return;
-  std::string text = take_co_string(raw);
-  auto parsed = parse_bridge_message(text);
-  if (auto *bad = std::get_if<bridge_message_error>(&parsed)) {
-    if (bad->id)
-      std::make_shared<pending_call>(entry.label, *bad->id)->answer(fail(bad->message));
-    return;
-  }
-  bridge_message &message = std::get<bridge_message>(parsed);
-  auto call = std::make_shared<pending_call>(entry.label, message.id);
-  responder respond = [call](reply r) { call->answer(std::move(r)); };
-  if (message.key != m_key) {
-    respond(fail("The host refused the request."));
-    return;
-  }
-  request command = std::move(message.call);
-  command.window_label = entry.label;
-  command.shell = this;
-  std::string name = command.name;
-  if (name.empty()) {
-    respond(fail("Command  not found"));
-    return;
-  }
-  try {
-    if (is_platform_command(name)) {
-      run_platform_command(command, *this, m_options, respond);
-    } else if (!m_options.on_command || !m_options.on_command(std::move(command), respond)) {
-      respond(fail("Command " + name + " not found"));
-    }
-  } catch (const std::exception &e) {
-    respond(fail(e.what()));
-  }
-}
-
-void win32_shell::process_failed(window_entry &entry,
-                                 wv2::ICoreWebView2ProcessFailedEventArgs *args) {
-  wv2::COREWEBVIEW2_PROCESS_FAILED_KIND kind =
-      wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
-  args->get_ProcessFailedKind(&kind);
-  if (kind == wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE ||
-      kind == wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED ||
-      m_exit_requested || !entry.view)
-    return;
-  const char *why = kind == wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED
-                        ? "lost its browser process"
-                        : "crashed";
-  if (entry.reloads.allow(reload_guard::clock::now())) {
-    std::fprintf(stderr, "The page of window %s %s; loading it again.\n",
-                 entry.label.c_str(), why);
-    entry.view->Navigate(widen(entry.page_uri).c_str());
-    return;
-  }
-  std::fprintf(stderr,
-               "The page of window %s %s again; it is not loaded again "
-               "until the user asks.\n",
-               entry.label.c_str(), why);
-  entry.view->NavigateToString(widen(stopped_page_html(entry.page_uri)).c_str());
-}
-
-void win32_shell::apply_theme(window_entry &entry) {
-  BOOL dark = entry.theme ? *entry.theme == "dark" : system_prefers_dark();
-  ::DwmSetWindowAttribute(entry.hwnd, k_dwm_use_immersive_dark_mode, &dark, sizeof dark);
-}
-
-void win32_shell::set_full_screen(window_entry &entry, bool on) {
-  if (on == entry.full_screen)
-    return;
-  HWND hwnd = entry.hwnd;
-  if (on) {
-    entry.before_full_screen.length = sizeof(WINDOWPLACEMENT);
-    ::GetWindowPlacement(hwnd, &entry.before_full_screen);
-    entry.style_before_full_screen = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    ::GetMonitorInfoW(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi);
-    ::SetWindowLongPtrW(hwnd, GWL_STYLE, entry.style_before_full_screen & ~WS_OVERLAPPEDWINDOW);
-    ::SetWindowPos(hwnd, HWND_TOP, mi.rcMonitor.left, mi.rcMonitor.top,
-                   mi.rcMonitor.right - mi.rcMonitor.left,
-                   mi.rcMonitor.bottom - mi.rcMonitor.top,
-                   SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
-  } else {
-    ::SetWindowLongPtrW(hwnd, GWL_STYLE, entry.style_before_full_screen);
-    ::SetWindowPlacement(hwnd, &entry.before_full_screen);
-    ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER |
-                       SWP_FRAMECHANGED);
-  }
-  entry.full_screen = on;
-  fit_view(entry);
-}
-
-namespace {
-result<window_entry *> need(const win32_shell &shell, std::string_view label) {
-  window_entry *w = shell.find_window(label);
-  if (!w)
-    return fail("Window " + std::string(label) + " not found");
-  return w;
-}
-} // namespace
-
-result<void> win32_shell::set_title(std::string_view label, std::string_view value) {
-  auto w = need(*this, label);
-  if (!w)
-    return fail(w.error());
-  ::SetWindowTextW(w.value()->hwnd, widen(value).c_str());
-  return {};
-}
-
-result<std::string> win32_shell::title(std::string_view label) {
-  auto w = need(*this, label);
-  if (!w)
-    return fail(w.error());
-  HWND hwnd = w.value()->hwnd;
-  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  int n = ::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()));
-  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return narrow(text);
-}
-
-result<void> win32_shell::set_focus(std::string_view label) {
-  auto w = need(*this, label);
-  if (!w)
-    return fail(w.error());
-  HWND hwnd = w.value()->hwnd;
-  if (::IsIconic(hwnd))
-    ::ShowWindow(hwnd, SW_RESTORE);
-  ::SetForegroundWindow(hwnd);
-  return {};
-}
-
-result<void> win32_shell::set_always_on_top(std::string_view label, bool on) {
-  auto w = need(*this, label);
-  if (!w)
-    return fail(w.error());
-  ::SetWindowPos(w.value()->hwnd, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  return {};
-}
-
-result<void> win32_shell::close(std::string_view label) {
-  auto w = need(*this, label);
-  if (!w)
-    return fail(w.error());
-  // After the answer has left: closing destroys the calling page.
-  ::PostMessageW(w.value()->hwnd, WM_CLOSE, 0, 0);
-  return {};
-}
-
-result<void> win32_shell::set_theme(std::string_view label,
-                                    std::optional<std::string> theme) {
-  auto w = need(*this, label);
-  if (!w)
-    return fail(w.error());
-  w.value()->theme = std::move(theme);
-  apply_theme(*w.value());
-  return {};
-}
-
-result<void> win32_shell::start_dragging(std::string_view label) {
-  auto w = need(*this, label);
-  if (!w)
-    return fail(w.error());
-  // The move loop runs after the answer, outside the web view's handler.
-  post_to_main([l = std::string(label)] {
-    window_entry *e = g_current ? g_current->find_window(l) : nullptr;
-    if (!e)
-      return;
-    ::ReleaseCapture();
-    ::SendMessageW(e->hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
-  });
-  return {};
-}
 
 } // namespace quillfern::shell::win32
 

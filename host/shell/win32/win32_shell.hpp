@@ -34,6 +34,7 @@ struct window_entry {
   reload_guard reloads;
   std::optional<std::string> theme; ///< nullopt: follow the system
   drop_target *drops = nullptr;
+  bool showing_stopped_page = false; ///< the next navigation is the stopped page
   bool full_screen = false;
   WINDOWPLACEMENT before_full_screen{};
   LONG_PTR style_before_full_screen = 0;
@@ -132,6 +133,10 @@ void set_per_monitor_dpi_awareness();
 
 /// Shows the system's "Error" box for a runtime that cannot be used.
 void show_missing_runtime();
+
+/// The web view's data under the user's local application data:
+/// %LOCALAPPDATA%\<identifier>\EBWebView (empty when the system names none).
+std::wstring default_user_data_folder();
 
 /// Reads the environment, policies and EdgeUpdate client keys of this
 /// machine for the runtime lookup.
