@@ -204,5 +204,6 @@ else
     fs.writeFileSync(out, JSON.stringify(manifest, null, 2) + "\n");
   ' "$out/manifest.json" "$version" "${QUILLFERN_RELEASE_NOTES:-}" "$base/$update" "$out/$update.sig"
 fi
+[ "$test_packages" = 1 ] || RELEASE_BUILD_DIR="$build" QUILLFERN_PACKAGE_DIR="$out" QUILLFERN_BUILT_SETTINGS="$settings" ./scripts/package_windows.sh
 echo "Packages in $out:"
 ls -1 "$out"
