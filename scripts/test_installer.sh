@@ -78,8 +78,9 @@ user_registry() {
 
 # The Windows programs: the program itself, when this build has one, the
 # update helper and the two stand-ins.
+# Configured as scripts/test_windows.sh configures it.
 cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DQUILLFERN_UI_DIST="$PWD/${UI_DIST:-build/ui-dist}" >/dev/null
 targets=(qf_icons qf_installer_helper qf_standin_old qf_standin_new)
 program=${QUILLFERN_WINDOWS_PROGRAM:-$win/quillfern.exe}
 if [ -n "${QUILLFERN_WINDOWS_PROGRAM:-}" ]; then
