@@ -68,9 +68,8 @@ void send_message(const json &cmd) {
   controller *c = view_at(cmd);
   web_view *v = c->web;
   json line = outcome(cmd, "message_sent");
-  BOOL enabled = TRUE;
-  call(v->prefs, slots::settings::get_IsWebMessageEnabled, &enabled);
-  if (!enabled) { // the page's postMessage does nothing then
+  auto put = v->prefs->values.find(1); // IsWebMessageEnabled, the second property
+  if (put != v->prefs->values.end() && !put->second) { // the page's postMessage does nothing then
     line["delivered"] = false;
     log_line(line);
     return;

@@ -17,6 +17,7 @@ json rect_json(const RECT &r) {
 }
 
 HRESULT STDMETHODCALLTYPE c_get_visible(controller *self, BOOL *out) {
+  log_call(self, "get_IsVisible");
   *out = self->visible;
   return S_OK;
 }
@@ -30,6 +31,7 @@ HRESULT STDMETHODCALLTYPE c_put_visible(controller *self, BOOL value) {
 }
 
 HRESULT STDMETHODCALLTYPE c_get_bounds(controller *self, RECT *out) {
+  log_call(self, "get_Bounds");
   *out = self->bounds;
   return S_OK;
 }
@@ -44,6 +46,7 @@ HRESULT STDMETHODCALLTYPE c_put_bounds(controller *self, RECT bounds) {
 }
 
 HRESULT STDMETHODCALLTYPE c_get_zoom(controller *self, double *out) {
+  log_call(self, "get_ZoomFactor");
   *out = self->zoom;
   return S_OK;
 }
@@ -69,6 +72,7 @@ HRESULT STDMETHODCALLTYPE c_move_focus(controller *self, int reason) {
 }
 
 HRESULT STDMETHODCALLTYPE c_get_parent(controller *self, HWND *out) {
+  log_call(self, "get_ParentWindow");
   *out = self->parent;
   return S_OK;
 }
@@ -96,12 +100,14 @@ HRESULT STDMETHODCALLTYPE c_close(controller *self) {
 }
 
 HRESULT STDMETHODCALLTYPE c_get_web_view(controller *self, void **out) {
+  log_call(self, "get_CoreWebView2");
   add_ref(self->web);
   *out = self->web;
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE c_get_color(controller *, UINT32 *out) {
+HRESULT STDMETHODCALLTYPE c_get_color(controller *self, UINT32 *out) {
+  log_call(self, "get_DefaultBackgroundColor");
   *out = 0xffffffff;
   return S_OK;
 }
@@ -116,7 +122,8 @@ HRESULT STDMETHODCALLTYPE c_put_color(controller *self, UINT32 argb_bytes) {
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE c_get_scale(controller *, double *out) {
+HRESULT STDMETHODCALLTYPE c_get_scale(controller *self, double *out) {
+  log_call(self, "get_RasterizationScale");
   *out = 1.0;
   return S_OK;
 }
@@ -126,7 +133,8 @@ HRESULT STDMETHODCALLTYPE c_put_scale(controller *self, double value) {
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE c_get_detect(controller *, BOOL *out) {
+HRESULT STDMETHODCALLTYPE c_get_detect(controller *self, BOOL *out) {
+  log_call(self, "get_ShouldDetectMonitorScaleChanges");
   *out = TRUE;
   return S_OK;
 }
@@ -136,7 +144,8 @@ HRESULT STDMETHODCALLTYPE c_put_detect(controller *self, BOOL value) {
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE c_get_bounds_mode(controller *, int *out) {
+HRESULT STDMETHODCALLTYPE c_get_bounds_mode(controller *self, int *out) {
+  log_call(self, "get_BoundsMode");
   *out = 0;
   return S_OK;
 }
@@ -147,6 +156,7 @@ HRESULT STDMETHODCALLTYPE c_put_bounds_mode(controller *self, int value) {
 }
 
 HRESULT STDMETHODCALLTYPE c_get_drop(controller *self, BOOL *out) {
+  log_call(self, "get_AllowExternalDrop");
   *out = self->allow_external_drop;
   return S_OK;
 }

@@ -27,6 +27,8 @@ const char *const setting_names[] = {
     "AreHostObjectsAllowed", "IsZoomControlEnabled", "IsBuiltInErrorPageEnabled"};
 
 template <int I> HRESULT STDMETHODCALLTYPE setting_get(settings *self, BOOL *out) {
+  std::string name = std::string("get_") + setting_names[I];
+  log_call(self, name.c_str());
   if (!out)
     return E_POINTER;
   auto it = self->values.find(I);
@@ -69,6 +71,7 @@ HRESULT STDMETHODCALLTYPE wv_get_settings(web_view *self, void **out) {
 }
 
 HRESULT STDMETHODCALLTYPE wv_get_source(web_view *self, wchar_t **out) {
+  log_call(self, "get_Source");
   *out = task_string(self->uri);
   return S_OK;
 }
@@ -160,12 +163,17 @@ HRESULT STDMETHODCALLTYPE wv_call_dev_tools(web_view *self, const wchar_t *metho
   return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE wv_process_id(web_view *, UINT32 *out) {
+HRESULT STDMETHODCALLTYPE wv_process_id(web_view *self, UINT32 *out) {
+  log_call(self, "get_BrowserProcessId");
   *out = GetCurrentProcessId();
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE wv_false(web_view *, BOOL *out) {
+constexpr char can_go_back[] = "get_CanGoBack";
+constexpr char can_go_forward[] = "get_CanGoForward";
+
+template <const char *Name> HRESULT STDMETHODCALLTYPE wv_false(web_view *self, BOOL *out) {
+  log_call(self, Name);
   *out = FALSE;
   return S_OK;
 }
@@ -185,7 +193,8 @@ HRESULT STDMETHODCALLTYPE wv_dev_tools_receiver(web_view *self, const wchar_t *,
   return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE wv_title(web_view *, wchar_t **out) {
+HRESULT STDMETHODCALLTYPE wv_title(web_view *self, wchar_t **out) {
+  log_call(self, "get_DocumentTitle");
   *out = task_string(L"");
   return S_OK;
 }
@@ -201,6 +210,7 @@ HRESULT STDMETHODCALLTYPE wv_remove_host_object(web_view *self, const wchar_t *n
 }
 
 HRESULT STDMETHODCALLTYPE wv_fullscreen(web_view *self, BOOL *out) {
+  log_call(self, "get_ContainsFullScreenElement");
   *out = self->fullscreen;
   return S_OK;
 }
@@ -258,8 +268,8 @@ web_view *make_web_view(controller *owner, int index) {
                              remove_slot<w::add_WebMessageReceived>(),
                              {w::CallDevToolsProtocolMethod, fn(&wv_call_dev_tools)},
                              {w::get_BrowserProcessId, fn(&wv_process_id)},
-                             {w::get_CanGoBack, fn(&wv_false)},
-                             {w::get_CanGoForward, fn(&wv_false)},
+                             {w::get_CanGoBack, fn(&wv_false<can_go_back>)},
+                             {w::get_CanGoForward, fn(&wv_false<can_go_forward>)},
                              {w::GoBack, fn(&wv_plain<go_back>)},
                              {w::GoForward, fn(&wv_plain<go_forward>)},
                              {w::GetDevToolsProtocolEventReceiver, fn(&wv_dev_tools_receiver)},
@@ -336,7 +346,8 @@ HRESULT STDMETHODCALLTYPE env_create_response(environment *self, IStream *conten
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE env_version(environment *, wchar_t **out) {
+HRESULT STDMETHODCALLTYPE env_version(environment *self, wchar_t **out) {
+  log_call(self, "get_BrowserVersionString");
   *out = task_string(L"120.0.2210.91");
   return S_OK;
 }
