@@ -254,6 +254,20 @@ struct ICoreWebView2Settings : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL value) = 0;         // 16
   virtual HRESULT STDMETHODCALLTYPE get_IsZoomControlEnabled(BOOL *value) = 0;         // 17
   virtual HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL value) = 0;          // 18
+  virtual HRESULT STDMETHODCALLTYPE get_IsBuiltInErrorPageEnabled(BOOL *value) = 0;    // 19
+  virtual HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL value) = 0;     // 20
+};
+
+/// {ee9a0f68-f46c-4e32-ac23-ef8cac224d2a}
+struct ICoreWebView2Settings2 : ICoreWebView2Settings {
+  virtual HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR *userAgent) = 0; // 21
+  virtual HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR userAgent) = 0; // 22
+};
+
+/// {fdb5ab74-af33-4854-84f0-0a631deb5eba}
+struct ICoreWebView2Settings3 : ICoreWebView2Settings2 {
+  virtual HRESULT STDMETHODCALLTYPE get_AreBrowserAcceleratorKeysEnabled(BOOL *value) = 0; // 23
+  virtual HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL value) = 0;  // 24
 };
 
 /// {76eceacb-0462-4d94-ac83-423a6793775e}
@@ -444,6 +458,10 @@ inline constexpr IID IID_ICoreWebView2EnvironmentOptions = {
     0x2fde08a8, 0x1e9a, 0x4766, {0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5}};
 inline constexpr IID IID_ICoreWebView2Settings = {
     0xe562e4f0, 0xd7fa, 0x43ac, {0x8d, 0x71, 0xc0, 0x51, 0x50, 0x49, 0x9f, 0x00}};
+inline constexpr IID IID_ICoreWebView2Settings2 = {
+    0xee9a0f68, 0xf46c, 0x4e32, {0xac, 0x23, 0xef, 0x8c, 0xac, 0x22, 0x4d, 0x2a}};
+inline constexpr IID IID_ICoreWebView2Settings3 = {
+    0xfdb5ab74, 0xaf33, 0x4854, {0x84, 0xf0, 0x0a, 0x63, 0x1d, 0xeb, 0x5e, 0xba}};
 inline constexpr IID IID_ICoreWebView2HttpRequestHeaders = {
     0xe86cac0e, 0x5523, 0x465c, {0xb5, 0x36, 0x8f, 0xb9, 0xfc, 0x8c, 0x8c, 0x60}};
 inline constexpr IID IID_ICoreWebView2WebResourceRequest = {

@@ -78,6 +78,9 @@ void win32_shell::set_up_view(window_entry &entry) {
     settings->put_AreDevToolsEnabled(m_options.automation ? TRUE : FALSE);
     settings->put_IsZoomControlEnabled(FALSE);
     settings->put_IsWebMessageEnabled(TRUE);
+    // Reload, print, find and zoom keys are the browser's, not the app's.
+    if (auto s3 = settings.query<wv2::ICoreWebView2Settings3>(wv2::IID_ICoreWebView2Settings3))
+      s3->put_AreBrowserAcceleratorKeysEnabled(m_options.automation ? TRUE : FALSE);
   }
 
   wv2::ICoreWebView2 *view = entry.view.get();

@@ -37,7 +37,8 @@ TEST(bridge_messages, reads_raw_bytes_from_base64) {
 }
 
 TEST(bridge_messages, missing_args_is_an_empty_object) {
-  const bridge_message &m = ok(parse_bridge_message(R"({"id":1,"key":"k","cmd":"take_opened_files"})"));
+  auto parsed = parse_bridge_message(R"({"id":1,"key":"k","cmd":"take_opened_files"})");
+  const bridge_message &m = ok(parsed);
   EXPECT_EQ(std::get<json>(m.call.body), json::object());
 }
 
