@@ -10,8 +10,16 @@ namespace {
 class slice_stream final : public IStream {
 public:
   slice_stream(HANDLE file, std::uint64_t offset, std::uint64_t length)
-      : m_file(file), m_offset(offset), m_length(length) {}
-  ~slice_stream() { ::CloseHandle(m_file); }
+      : m_file(file), m_offset(offset), m_length(length) {
+    // Free-threaded: the web view may read it from any thread, and a read
+    // marshalled to the main thread would hold the window.
+    ::CoCreateFreeThreadedMarshaler(static_cast<IStream *>(this), &m_marshaler);
+  }
+  ~slice_stream() {
+    if (m_marshaler)
+      m_marshaler->Release();
+    ::CloseHandle(m_file);
+  }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override {
     if (!out)
@@ -22,6 +30,8 @@ public:
       AddRef();
       return S_OK;
     }
+    if (IsEqualIID(riid, IID_IMarshal) && m_marshaler)
+      return m_marshaler->QueryInterface(riid, out);
     *out = nullptr;
     return E_NOINTERFACE;
   }
@@ -100,6 +110,7 @@ public:
 
 private:
   std::atomic<ULONG> m_refs{1};
+  IUnknown *m_marshaler = nullptr;
   std::mutex m_mutex;
   HANDLE m_file;
   std::uint64_t m_offset;
