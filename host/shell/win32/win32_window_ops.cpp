@@ -100,8 +100,10 @@ result<void> win32_shell::close(std::string_view label) {
   auto w = need(*this, label);
   if (!w)
     return fail(w.error());
-  // After the answer has left: closing destroys the calling page.
-  ::PostMessageW(w.value()->hwnd, WM_CLOSE, 0, 0);
+  // After the answer has left (it is queued behind this): closing destroys
+  // the calling page.
+  HWND hwnd = w.value()->hwnd;
+  post_to_main([hwnd] { ::PostMessageW(hwnd, WM_CLOSE, 0, 0); });
   return {};
 }
 
