@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds the host and quillfern.exe for Windows with mingw-w64 and runs its
-# tests under Wine in a fresh prefix.
-set -euo pipefail
+# Builds the host and quillfern.exe for Windows with mingw-w64, then runs in
+# one fresh Wine prefix the host's tests and the program's end-to-end tests
+# against a stand-in WebView2 runtime (under Xvfb).
+set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${WINDOWS_BUILD_DIR:-build-windows}
-# quillfern.exe packs the interface that the Linux build made (build.sh first).
+# The interface packed into quillfern.exe: the Linux build's, as
+# ./scripts/build.sh runs first.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DQUILLFERN_UI_DIST="$PWD/${UI_DIST:-build/ui-dist}" >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+  -DCMAKE_BUILD_TYPE=Release -DQUILLFERN_UI_DIST="$PWD/${UI_DIST:-build/ui-dist}" >/dev/null || exit 1
+cmake --build "$BUILD_DIR" -j"$(nproc)" || exit 1
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/quillfern-wine-XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
@@ -18,4 +20,13 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all
 # The new prefix's registry (file associations included) is complete once
 # its setup processes have ended.
 /usr/lib/wine/wineserver -w || true
-ctest --test-dir "$BUILD_DIR" --output-on-failure
+status=0
+ctest --test-dir "$BUILD_DIR" --output-on-failure || status=1
+
+echo "== Windows program end to end (Wine, stand-in WebView2 runtime)"
+# The same prefix: the driver installs the stand-in runtime into it.
+start=$(date +%s)
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  node host/testing/win32/webview2_standin/run_e2e.mjs "$BUILD_DIR" || status=1
+echo "Windows end to end: $(( $(date +%s) - start )) s"
+exit $status

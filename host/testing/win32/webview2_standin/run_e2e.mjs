@@ -213,8 +213,10 @@ async function withRuntime() {
         expect(key, "the bridge script carries no key");
       }
       if (!isClient) {
-        const devTools = ls.filter((l) => l.method === "put_AreDevToolsEnabled").map((l) => l.value);
-        expect(devTools.length && !devTools.includes(true), "developer tools not switched off without --automation");
+        for (const setting of ["AreDevToolsEnabled", "AreBrowserAcceleratorKeysEnabled"]) {
+          const values = ls.filter((l) => l.method === `put_${setting}`).map((l) => l.value);
+          expect(values.length && !values.includes(true), `${setting} not put to false without --automation`);
+        }
       }
       const unexpected = app.lines().filter((l) => l.ev === "unexpected");
       expect(!unexpected.length, `calls to slots the stand-in does not expect: ${JSON.stringify(unexpected)}`);

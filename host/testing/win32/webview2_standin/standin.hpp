@@ -26,6 +26,8 @@ inline const GUID controller3 = guid("f9614724-5d2b-41dc-aef7-73d62b51543b");
 inline const GUID controller4 = guid("97d418d5-a426-4e49-a151-e1a10f327d9e");
 inline const GUID web_view = guid("76eceacb-0462-4d94-ac83-423a6793775e");
 inline const GUID settings = guid("e562e4f0-d7fa-43ac-8d71-c05150499f00");
+inline const GUID settings2 = guid("ee9a0f68-f46c-4e32-ac23-ef8cac224d2a");
+inline const GUID settings3 = guid("fdb5ab74-af33-4854-84f0-0a631deb5eba");
 inline const GUID resource_requested_args = guid("453e667f-12c7-49d4-be6d-ddbe7956f57a");
 inline const GUID resource_request = guid("97055cd4-512c-4264-8b5f-e3f446cea6a5");
 inline const GUID resource_response = guid("aafcc94f-fa27-48fd-97df-830ef75aaec9");
@@ -68,7 +70,8 @@ struct controller : source {
 };
 
 struct settings : object {
-  std::map<int, BOOL> values; // by get_ slot
+  std::map<int, BOOL> values; // by property index (get_ slot = 3 + 2 * index)
+  std::wstring user_agent = L"Mozilla/5.0 (Windows NT 10.0; Win64; x64) Edg/120.0.2210.91";
 };
 
 struct web_view : source {

@@ -68,7 +68,7 @@ void send_message(const json &cmd) {
   controller *c = view_at(cmd);
   web_view *v = c->web;
   json line = outcome(cmd, "message_sent");
-  auto put = v->prefs->values.find(1); // IsWebMessageEnabled, the second property
+  auto put = v->prefs->values.find(1);                 // IsWebMessageEnabled, the second property
   if (put != v->prefs->values.end() && !put->second) { // the page's postMessage does nothing then
     line["delivered"] = false;
     log_line(line);

@@ -21,10 +21,18 @@ std::string window_text(HWND hwnd) {
 
 // ---- settings -------------------------------------------------------------
 
-const char *const setting_names[] = {
-    "IsScriptEnabled",       "IsWebMessageEnabled",  "AreDefaultScriptDialogsEnabled",
-    "IsStatusBarEnabled",    "AreDevToolsEnabled",   "AreDefaultContextMenusEnabled",
-    "AreHostObjectsAllowed", "IsZoomControlEnabled", "IsBuiltInErrorPageEnabled"};
+// By property index; the user agent (index 9) is a string and apart.
+const char *const setting_names[] = {"IsScriptEnabled",
+                                     "IsWebMessageEnabled",
+                                     "AreDefaultScriptDialogsEnabled",
+                                     "IsStatusBarEnabled",
+                                     "AreDevToolsEnabled",
+                                     "AreDefaultContextMenusEnabled",
+                                     "AreHostObjectsAllowed",
+                                     "IsZoomControlEnabled",
+                                     "IsBuiltInErrorPageEnabled",
+                                     "UserAgent",
+                                     "AreBrowserAcceleratorKeysEnabled"};
 
 template <int I> HRESULT STDMETHODCALLTYPE setting_get(settings *self, BOOL *out) {
   std::string name = std::string("get_") + setting_names[I];
@@ -46,17 +54,46 @@ template <int I> HRESULT STDMETHODCALLTYPE setting_put(settings *self, BOOL valu
 template <int I> slot get_setting() { return {3 + 2 * I, fn(&setting_get<I>)}; }
 template <int I> slot put_setting() { return {4 + 2 * I, fn(&setting_put<I>)}; }
 
+HRESULT STDMETHODCALLTYPE get_user_agent(settings *self, wchar_t **out) {
+  log_call(self, "get_UserAgent");
+  *out = task_string(self->user_agent);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE put_user_agent(settings *self, const wchar_t *value) {
+  log_call(self, "put_UserAgent", {{"value", utf8(value)}});
+  self->user_agent = value ? value : L"";
+  return S_OK;
+}
+
 settings *make_settings(int view) {
-  static void **vtbl = make_vtable(
-      slots::settings::count,
-      {get_setting<0>(), put_setting<0>(), get_setting<1>(), put_setting<1>(), get_setting<2>(),
-       put_setting<2>(), get_setting<3>(), put_setting<3>(), get_setting<4>(), put_setting<4>(),
-       get_setting<5>(), put_setting<5>(), get_setting<6>(), put_setting<6>(), get_setting<7>(),
-       put_setting<7>(), get_setting<8>(), put_setting<8>()});
+  static void **vtbl =
+      make_vtable(slots::settings::count, {get_setting<0>(),
+                                           put_setting<0>(),
+                                           get_setting<1>(),
+                                           put_setting<1>(),
+                                           get_setting<2>(),
+                                           put_setting<2>(),
+                                           get_setting<3>(),
+                                           put_setting<3>(),
+                                           get_setting<4>(),
+                                           put_setting<4>(),
+                                           get_setting<5>(),
+                                           put_setting<5>(),
+                                           get_setting<6>(),
+                                           put_setting<6>(),
+                                           get_setting<7>(),
+                                           put_setting<7>(),
+                                           get_setting<8>(),
+                                           put_setting<8>(),
+                                           {slots::settings::get_UserAgent, fn(&get_user_agent)},
+                                           {slots::settings::put_UserAgent, fn(&put_user_agent)},
+                                           get_setting<10>(),
+                                           put_setting<10>()});
   auto *s = new settings;
   s->vtbl = vtbl;
   s->name = "ICoreWebView2Settings";
-  s->iids = {iid::settings};
+  s->iids = {iid::settings, iid::settings2, iid::settings3};
   s->view = view;
   return s;
 }

@@ -123,7 +123,7 @@ enum : int {
 };
 }
 
-namespace settings { // ICoreWebView2Settings: a get and a put per property
+namespace settings { // ICoreWebView2Settings, 2 and 3: a get and a put per property
 enum : int {
   get_IsScriptEnabled = 3,
   put_IsScriptEnabled = 4,
@@ -143,7 +143,13 @@ enum : int {
   put_IsZoomControlEnabled = 18,
   get_IsBuiltInErrorPageEnabled = 19,
   put_IsBuiltInErrorPageEnabled = 20,
-  count = 21,
+  // ICoreWebView2Settings2
+  get_UserAgent = 21,
+  put_UserAgent = 22,
+  // ICoreWebView2Settings3
+  get_AreBrowserAcceleratorKeysEnabled = 23,
+  put_AreBrowserAcceleratorKeysEnabled = 24,
+  count = 25,
 };
 }
 
