@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${WINDOWS_BUILD_DIR:-build-windows}
 # The interface packed into quillfern.exe: the Linux build's, as
 # ./scripts/build.sh runs first.
+ui_dist=${UI_DIST:-build/ui-dist}
+[[ $ui_dist = /* ]] || ui_dist=$PWD/$ui_dist
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DQUILLFERN_UI_DIST="$PWD/${UI_DIST:-build/ui-dist}" >/dev/null || exit 1
+  -DCMAKE_BUILD_TYPE=Release -DQUILLFERN_UI_DIST="$ui_dist" >/dev/null || exit 1
 cmake --build "$BUILD_DIR" -j"$(nproc)" || exit 1
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/quillfern-wine-XXXXXX")
