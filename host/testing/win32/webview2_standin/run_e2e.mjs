@@ -99,7 +99,9 @@ class run {
   async send(command, ms = 20000) {
     const tag = `t${++this.tag}`;
     appendFileSync(this.commands, JSON.stringify({ ...command, tag }) + "\n");
-    return this.waitFor(`${command.do} ${tag}`, (ls) => ls.find((l) => l.tag === tag && l.ev !== "error"), ms);
+    const line = await this.waitFor(`${command.do} ${tag}`, (ls) => ls.find((l) => l.tag === tag), ms);
+    if (line.ev === "error") throw new Error(`the stand-in refused ${line.command}: ${line.message}`);
+    return line;
   }
   async request(view, uri, headers = {}) {
     const line = await this.send({ do: "request", view, uri, headers });

@@ -59,10 +59,14 @@ struct command_reader {
       partial.erase(0, end + 1);
       if (line.find_first_not_of(" \r\t") == std::string::npos)
         continue;
+      json command = json::parse(line, nullptr, /* allow_exceptions */ false);
       try {
-        run_command(json::parse(line));
+        if (command.is_discarded() || !command.is_object())
+          throw std::runtime_error("not a JSON object");
+        run_command(command);
       } catch (const std::exception &e) {
-        log_line({{"ev", "error"}, {"command", line}, {"message", e.what()}});
+        json tag = command.is_object() ? command.value("tag", json()) : json();
+        log_line({{"ev", "error"}, {"tag", tag}, {"command", line}, {"message", e.what()}});
       }
     }
     busy = false;
