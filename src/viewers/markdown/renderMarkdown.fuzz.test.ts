@@ -79,6 +79,8 @@ describe("Markdown part splitter", () => {
         [PADDING + "<p with " + "junk ".repeat(10) + "\n\n```js\ncode\n```\n\n" + AFTER, 1000],
       ],
       ["a raw HTML block that leaves a textarea open", [PADDING + "<p>" + "word ".repeat(10) + "<textarea>\n\n" + AFTER, 1000]],
+      // "</pre>" goes into the unfinished tag before it, so the <pre> stays open
+      ["a raw <pre> block whose end tag an unfinished tag takes", [PADDING + "<pre>\n<ext\n</pre>\n\n" + AFTER, 1000]],
       // the web view nests everything after it in the <pre> left open
       ["a raw <pre> block that leaves a <pre> open", [PADDING + "<pre>\n<pre>\n</pre>\n\n" + AFTER, 1000]],
     ],

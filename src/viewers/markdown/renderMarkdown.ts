@@ -56,7 +56,7 @@ export const TOO_DEEP = "This document's quotes or lists are nested too deeply t
  */
 export const PART_CHARS = 1_000;
 /** Markup carried on to the next part stops growing past this length. */
-const CARRIED_CHARS = 200_000;
+const CARRIED_CHARS = 50_000;
 /** Pieces that may hold link definitions: "]:" ends every label. */
 const DEFINITION_END = "]:";
 
