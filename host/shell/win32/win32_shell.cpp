@@ -420,6 +420,9 @@ LRESULT win32_shell::window_message(window_entry &entry, UINT msg, WPARAM wp, LP
   HWND hwnd = entry.hwnd;
   switch (msg) {
   case WM_SIZE:
+    // A minimised window's page needs no drawing.
+    if (entry.controller)
+      entry.controller->put_IsVisible(wp == SIZE_MINIMIZED ? FALSE : TRUE);
     fit_view(entry);
     return 0;
   case WM_MOVE:
