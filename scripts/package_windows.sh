@@ -17,6 +17,7 @@
 #   QUILLFERN_WINDOWS_VERSION  the installer's version (default the build's)
 #   QUILLFERN_SIGN_TOOL        quillfern-sign (default: built in the release build)
 #   QUILLFERN_INSTALLER_WAIT   seconds an update run waits for the program to end (60)
+#   QUILLFERN_INSTALLER_COMPRESSOR  lzma (default), or zlib: faster, bigger
 set -euo pipefail
 cd "$(dirname "$0")/.."
 umask 022
@@ -90,6 +91,7 @@ LC_ALL=C.UTF-8 makensis -V2 -INPUTCHARSET UTF8 \
   "-DPROGRAM=$program" "-DICON=$icon" \
   "-DHOOKS=$hooks" "-DDEFAULT_APPS=$work/default_apps.nsh" \
   "-DWAIT_SECONDS=${QUILLFERN_INSTALLER_WAIT:-60}" "-DOUTFILE=$out/$setup" \
+  "-DCOMPRESSOR=${QUILLFERN_INSTALLER_COMPRESSOR:-lzma}" \
   host/config/windows/installer.nsi >/dev/null
 
 # The update package: the installer, signed, and its manifest entry.

@@ -131,16 +131,17 @@ package() {
   env RELEASE_BUILD_DIR="$scratch/release" QUILLFERN_PACKAGE_DIR="$out" \
     QUILLFERN_RELEASE_SETTINGS="$scratch/release-settings.json" \
     QUILLFERN_WINDOWS_PROGRAM="$exe" QUILLFERN_WINDOWS_ICON="$win/icons/icon.ico" \
-    QUILLFERN_SIGN_TOOL="$native/quillfern-sign" QUILLFERN_RELEASE_NOTES="Test release." "$@" \
+    QUILLFERN_SIGN_TOOL="$native/quillfern-sign" QUILLFERN_RELEASE_NOTES="Test release." \
+    QUILLFERN_INSTALLER_COMPRESSOR=zlib "$@" \
     ./scripts/package_windows.sh 2> >(grep -v 'no Windows update package' >&2)
 }
-started=$SECONDS
+built=$SECONDS
 package "$scratch/release/packages" "$program" QUILLFERN_SIGNING_KEY="$scratch/key.sec"
 package "$scratch/old" "$old" QUILLFERN_WINDOWS_VERSION=0.2.0
 package "$scratch/site/good" "$new" QUILLFERN_WINDOWS_VERSION=0.2.2 \
   QUILLFERN_SIGNING_KEY="$scratch/key.sec" QUILLFERN_RELEASE_BASE="$site/good"
 package "$scratch/hasty" "$old" QUILLFERN_WINDOWS_VERSION=0.2.0 QUILLFERN_INSTALLER_WAIT=1
-echo "(four installers built in $((SECONDS - started)) s)"
+packed=$SECONDS
 setup=$scratch/release/packages/quillfern-$version-setup.exe
 update=$scratch/site/good/quillfern-0.2.2-setup.exe
 # The same installer, signed with another key.
@@ -291,5 +292,5 @@ cmp -s "$exe" "$new" || fail "the update run replaced the running program"
 [ "$(cat "$log")" = "started 0.2.2" ] || fail "the program's record: $(cat "$log")"
 touch "$scratch/quit"
 timeout 60 "$wineserver" -w || true
-echo "(installer checks: $SECONDS s)"
+echo "(builds $built s, four installers $((packed - built)) s, checks $((SECONDS - packed)) s)"
 exit $status

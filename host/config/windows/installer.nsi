@@ -6,11 +6,15 @@
 ; scripts/package_windows.sh defines: PRODUCT, BINARY, VERSION, VERSION4
 ; (a.b.c.0), PUBLISHER, IDENTIFIER, DESCRIPTION, COPYRIGHT, PROGRAM (the
 ; program file), ICON, HOOKS (hooks.nsh), DEFAULT_APPS (what Default Apps
-; registers), OUTFILE and WAIT_SECONDS (how long an update run waits).
+; registers), OUTFILE, WAIT_SECONDS (how long an update run waits) and
+; optionally COMPRESSOR (lzma, else zlib or bzip2).
 
 Unicode true
 Target amd64-unicode
-SetCompressor /SOLID lzma
+!ifndef COMPRESSOR
+  !define COMPRESSOR lzma
+!endif
+SetCompressor /SOLID ${COMPRESSOR}
 RequestExecutionLevel user
 ManifestDPIAware true
 
