@@ -49,6 +49,7 @@ wait_for() {
     sleep 0.1
   done
 }
+section() { echo "-- $1 (at $SECONDS s)"; }
 winpath() { sed 's|/|\\|g; s|^|Z:|' <<<"$1"; }
 # Quiet Wine with no menu entries written into the host's desktop.
 export WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
@@ -156,7 +157,7 @@ node -e '
   fs.writeFileSync(bad + "/manifest.json", JSON.stringify(m));
 ' "$scratch/site/good/manifest.json" "$scratch/site/bad" "$site/bad/quillfern-0.2.2-setup.exe"
 
-echo "-- the update package: signature and manifest entry"
+section "the update package: signature and manifest entry"
 for f in "$setup" "$update"; do
   minisign -Vq -p "$scratch/key.pub" -m "$f" -x "$f.sig" || fail "minisign refuses $f.sig"
 done
@@ -176,7 +177,7 @@ node -e '
   }
 ' "$scratch/release/packages" "quillfern-$version-setup.exe" "$site/good" || status=1
 
-echo "-- /S installs; the quiet uninstaller removes all but the user's data"
+section "/S installs; the quiet uninstaller removes all but the user's data"
 new_prefix
 if ! "$wine" "$setup" /S; then
   fail "the installer with /S ended with an error"
@@ -236,7 +237,7 @@ done
 [ -f "$web/Local State" ] || fail "the web-view storage went"
 "$wineserver" -k 2>/dev/null || true
 
-echo "-- an update run, started by the update code while the old version runs"
+section "an update run, started by the update code while the old version runs"
 new_prefix
 log=$scratch/standin.log
 export QF_STANDIN_LOG QF_STANDIN_QUIT
@@ -281,7 +282,7 @@ expected_log=$'started 0.2.0\nended 0.2.0\nstarted 0.2.2\nended 0.2.2'
 cmp -s "$exe" "$new" || fail "the new version is not installed"
 [ "$(entry_value DisplayVersion)" = 0.2.2 ] || fail "the uninstall entry's version is not 0.2.2"
 
-echo "-- an update run whose program does not end stops and changes nothing"
+section "an update run whose program does not end stops and changes nothing"
 rm -f "$scratch/quit" "$log"
 "$wine" "$install_dir\\quillfern.exe" &
 wait_for 30 "start of the program" grep -qsx "started 0.2.2" "$log" || true
