@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows installer with scripts/package_windows.sh and checks it
-# under Wine and Xvfb, each case in a fresh prefix:
+# under Wine and Xvfb, in two fresh prefixes (install and uninstall; the
+# update runs):
 #   - /S installs the program just built, its shortcut and uninstall entry;
 #     the quiet uninstaller removes them and the Default Apps registration
 #     that the program's own code wrote, and keeps the user's data;
