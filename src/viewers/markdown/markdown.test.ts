@@ -4,7 +4,7 @@ import { setHostBridge } from "../../platform";
 import { followLink, linkAction } from "./documentLinks";
 import { splitFrontMatter } from "./frontMatter";
 import { headingOutline } from "./headingOutline";
-import { MarkdownParts, PART_CHARS, renderMarkdown, segmentMarkdown } from "./renderMarkdown";
+import { MAX_NESTING, MarkdownParts, PART_CHARS, TOO_DEEP, renderMarkdown, segmentMarkdown } from "./renderMarkdown";
 import { createSlugger, slugify } from "./slugger";
 
 describe("front matter", () => {
@@ -180,6 +180,23 @@ describe("renderMarkdown", () => {
     const div = document.createElement("div");
     div.innerHTML = pieces.join("");
     expect(div.querySelector("details em")?.textContent).toBe("text");
+  });
+
+  // [what, text]
+  it.each([
+    ["quotes", "> ".repeat(MAX_NESTING + 1) + "x"],
+    ["quotes without spaces", ">".repeat(MAX_NESTING + 1) + "x"],
+    ["list items on one line", "- ".repeat(MAX_NESTING + 1) + "x"],
+    ["list items on lines of their own", Array.from({ length: MAX_NESTING + 1 }, (_, i) => "  ".repeat(i) + "- x").join("\n")],
+    ["quotes in a long document", "words ".repeat(500) + "\n\n" + "> ".repeat(MAX_NESTING + 1) + "x"],
+  ])("refuses %s nested past the limit, whatever the engine's stack", (_, text) => {
+    expect(() => renderMarkdown(text, null)).toThrow(TOO_DEEP);
+  });
+
+  it("renders quotes and lists nested within the limit", () => {
+    const div = document.createElement("div");
+    div.innerHTML = renderMarkdown("> ".repeat(60) + "x\n\n" + "- ".repeat(60) + "y", null);
+    expect([div.querySelectorAll("blockquote").length, div.querySelectorAll("ul").length]).toEqual([60, 60]);
   });
 
   it("leaves no folder behind for a later rendering", () => {

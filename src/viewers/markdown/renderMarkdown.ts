@@ -50,6 +50,28 @@ export function renderMarkdown(text: string, dir: string | null): string {
 export const TOO_DEEP = "This document's quotes or lists are nested too deeply to show.";
 
 /**
+ * Quotes and lists nested deeper than this are refused. The reader and the
+ * writer recurse once per level, so without a bound of its own the depth
+ * that fails would depend on how far the script engine has optimised them,
+ * and a document that passes would hold the window for seconds.
+ */
+export const MAX_NESTING = 1_000;
+// The quote and list markers that begin a line, with their indentation.
+const CONTAINERS = /^(?:[ \t]*(?:>|(?:[-+*]|\d{1,9}[.)])(?=[ \t]|$)))+/gm;
+
+/** Throws TOO_DEEP when a line of `text` opens more nested quotes and lists than allowed. */
+function checkNesting(text: string): void {
+  if (text.length < MAX_NESTING) return;
+  for (const [prefix] of text.matchAll(CONTAINERS)) {
+    if (prefix.length < MAX_NESTING) continue;
+    const indent = /^[ \t]*/.exec(prefix)![0].replace(/\t/g, "    ").length;
+    const depth = prefix.replace(/[ \t]|\d/g, "").length;
+    // a nested list item on a line of its own is indented past its parent's marker
+    if (depth + Math.floor(indent / 2) > MAX_NESTING) throw new Error(TOO_DEEP);
+  }
+}
+
+/**
  * Source characters per part of a long document. A part is read, written
  * and sanitised in one go, at several milliseconds per 1,000 characters in
  * this web view, so small parts let the window draw between them.
@@ -178,6 +200,7 @@ export class MarkdownParts implements PartSource {
 
   /** Reads one piece; its link definitions join the document's, the first of a name winning. */
   private lex(segment: string): Token[] {
+    checkNesting(segment);
     const lexer = new marked.Lexer(marked.defaults);
     Object.assign(lexer.tokens.links, this.links);
     const tokens = lexer.lex(segment);

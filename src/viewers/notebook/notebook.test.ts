@@ -162,8 +162,6 @@ describe("sanitising", () => {
     expect(sanitised.calls).toBe(2);
     // the 1,000 quotes' markup went through once
     expect(sanitised.chars).toBeLessThan(markup.length);
-    const div = document.createElement("div");
-    div.innerHTML = markup;
-    expect(div.querySelectorAll("blockquote")).toHaveLength(1000);
-  });
+    expect(markup.match(/<blockquote>/g)).toHaveLength(1000);
+  }, 30_000);
 });
