@@ -101,9 +101,10 @@ export class MarkdownParts implements PartSource {
   private at = 0;
   private index = 0;
   /**
-   * Raw HTML of the document that a part left unfinished (an open tag, a
-   * comment, a <textarea>'s text): the whole document's parser reads it on
-   * into the next part's markup, so it goes there.
+   * Markup of the blocks whose raw HTML a part left unfinished (a tag, a
+   * comment, a <textarea>'s text, an element still open): the whole
+   * document's parser reads it on into the next part's markup, so it goes
+   * there.
    */
   private carried = "";
   /** Source characters of the last part. */
