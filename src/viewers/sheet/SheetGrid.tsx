@@ -1,6 +1,7 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { CSSProperties } from "react";
 
+import { CellTipBox, useCellTip } from "./CellTip";
 import {
   FONT_PX,
   columnLetters,
@@ -11,7 +12,6 @@ import {
   rowRange,
 } from "./parse/gridLayout";
 import type { Range } from "./parse/gridLayout";
-import { CellTipBox, useCellTip } from "./CellTip";
 import { CellKind, cellKind, cellText } from "./parse/sheetBuilder";
 import type { SheetRecord } from "./parse/sheetBuilder";
 import { frames, useColumnWidths } from "./useColumnWidths";
