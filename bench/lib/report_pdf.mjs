@@ -1,6 +1,7 @@
-// A 15-page report as LibreOffice exports it (embedded font subsets,
-// headings as bookmarks), made from a generated flat OpenDocument text.
-// Made once and kept in the temporary folder: LibreOffice is slow to start.
+// A report as LibreOffice exports it (embedded font subsets, headings as
+// bookmarks), made from a generated flat OpenDocument text: 15 pages, or one
+// page with a single section; as PDF, Word or OpenDocument text. Made once
+// and kept in the temporary folder: LibreOffice is slow to start.
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -12,7 +13,7 @@ const WORDS = (
 ).split(" ");
 const SECTIONS = 13;
 
-function flatText() {
+function flatText(sections) {
   let seed = 7;
   const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
   const sentence = () => {
@@ -20,9 +21,9 @@ function flatText() {
     return words.join(" ").replace(/^./, (c) => c.toUpperCase()) + ".";
   };
   let body = "";
-  for (let s = 1; s <= SECTIONS; s++) {
+  for (let s = 1; s <= sections; s++) {
     body += `<text:h text:style-name="Heading_20_1" text:outline-level="1">${s}. Section ${s}</text:h>\n`;
-    for (let p = 0; p < (s === SECTIONS ? 4 : 9); p++) {
+    for (let p = 0; p < (s === sections ? 4 : 9); p++) {
       body += `<text:p text:style-name="Text_20_body">${Array.from({ length: 6 }, sentence).join(" ")}</text:p>\n`;
     }
   }
@@ -36,28 +37,34 @@ ${body}</office:text></office:body></office:document>
 `;
 }
 
-/** The path of the report; made with LibreOffice on first use. */
-export function reportPdf() {
-  const kept = join(tmpdir(), "quillfern-bench-report-15.pdf");
+/** The path of the report as `ext` (pdf, docx or odt); `short` makes it one page. */
+export function reportDocument(ext, { short = false } = {}) {
+  const kept = join(tmpdir(), `quillfern-bench-report-${short ? 1 : 15}.${ext}`);
   if (existsSync(kept)) return kept;
   const folder = mkdtempSync(join(tmpdir(), "quillfern-report-"));
   try {
-    writeFileSync(join(folder, "report.fodt"), flatText());
+    writeFileSync(join(folder, "report.fodt"), flatText(short ? 1 : SECTIONS));
     const made = spawnSync(
       "libreoffice",
-      [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", "pdf", "--outdir", folder,
+      [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", ext, "--outdir", folder,
         join(folder, "report.fodt")],
       { stdio: "ignore", timeout: 600_000 },
     );
-    const pdf = join(folder, "report.pdf");
-    if (made.error || !existsSync(pdf)) {
+    const out = join(folder, `report.${ext}`);
+    if (made.error || !existsSync(out)) {
       throw new Error("LibreOffice could not make the report (apt-get install libreoffice-writer-nogui)");
     }
-    const pages = (readFileSync(pdf, "latin1").match(/\/Type\s*\/Page[^s]/g) ?? []).length;
-    if (pages !== 15) throw new Error(`the report has ${pages} pages, not 15`);
-    renameSync(pdf, kept);
+    if (ext === "pdf") {
+      const pages = (readFileSync(out, "latin1").match(/\/Type\s*\/Page[^s]/g) ?? []).length;
+      const want = short ? 1 : 15;
+      if (pages !== want) throw new Error(`the report has ${pages} pages, not ${want}`);
+    }
+    renameSync(out, kept);
     return kept;
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
 }
+
+/** The path of the 15-page report PDF. */
+export const reportPdf = () => reportDocument("pdf");
