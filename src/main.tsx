@@ -13,6 +13,7 @@ import { App } from "./app/App";
 import { installWindowErrorListeners } from "./app/windowErrors";
 import { inApp, installDragRegions, windowLabel } from "./platform";
 import { takeLaunchFilesEarly } from "./shell/launchFiles";
+import { warmUpLater } from "./viewers/warmUp";
 
 markPlatform();
 installViolationReporter();
@@ -26,4 +27,6 @@ const launch = inApp && view === "root" ? takeLaunchFilesEarly(TYPEFACE_WAIT_MS)
 
 void Promise.all([waitForTypeface(), launch]).then(() => {
   createRoot(document.getElementById("root")!).render(<App view={view} />);
+  // The main window readies the common viewers once it sits idle.
+  if (inApp && view === "root") warmUpLater();
 });

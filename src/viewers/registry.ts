@@ -12,9 +12,10 @@ import type { ViewerId } from "./viewerTable";
 
 const modules = import.meta.glob<ViewerModule>("./*/index.{ts,tsx}");
 // A viewer whose engine is slow to start may start it before it is shown.
-const engines = import.meta.glob<{ preload: (path: string) => Promise<void> }>("./*/preload.ts", {
-  eager: true,
-});
+const engines = import.meta.glob<{ preload: (path: string) => Promise<void>; warmUp?: () => Promise<void> }>(
+  "./*/preload.ts",
+  { eager: true },
+);
 
 function folderId(key: string): string {
   return key.split("/")[1] ?? "";
@@ -101,4 +102,13 @@ export async function preloadViewer(ext: string, path: string): Promise<void> {
   const engine = engines[`./${id}/preload.ts`]?.preload(path);
   loaders.get(id)?.().catch(() => {});
   await engine;
+}
+
+/**
+ * Loads the module of viewer `id` and readies its engine where it has one,
+ * ahead of its first document. Resolves when done; never rejects.
+ */
+export async function warmUpViewer(id: string): Promise<void> {
+  await loaders.get(id)?.().catch(() => {});
+  await engines[`./${id}/preload.ts`]?.warmUp?.().catch(() => {});
 }

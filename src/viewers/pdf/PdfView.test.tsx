@@ -7,7 +7,7 @@ import type { DocumentRecord } from "../types";
 import { PdfView } from "./PdfView";
 
 // A stand-in for the engine: letter-sized pages that draw nothing.
-const engine = vi.hoisted(() => ({ opened: [] as string[], failure: null as unknown, pages: 1 }));
+const engine = vi.hoisted(() => ({ opened: [] as string[], destroyed: [] as string[], failure: null as unknown, pages: 1 }));
 vi.mock("./pdfDocument", () => {
   const page = {
     getViewport: ({ scale }: { scale: number }) => ({
@@ -25,7 +25,7 @@ vi.mock("./pdfDocument", () => {
       const document = { numPages: engine.pages, getPage: async () => page, getOutline: async () => null };
       return {
         promise: engine.failure ? Promise.reject(engine.failure) : Promise.resolve(document),
-        destroy: async () => {},
+        destroy: async () => void engine.destroyed.push(url),
       };
     },
     TextLayer: class {
@@ -43,6 +43,8 @@ class NoResize {
 }
 
 afterEach(() => {
+  vi.useRealTimers();
+  engine.destroyed.length = 0;
   clearViewState(doc.path);
   engine.failure = null;
   engine.opened.length = 0;
@@ -50,22 +52,22 @@ afterEach(() => {
 
 const doc: DocumentRecord = { path: "/d/report.pdf", name: "report.pdf", ext: "pdf", size: 9, modified: 5, isText: false };
 
-async function show() {
+async function show(shown: DocumentRecord = doc) {
   vi.stubGlobal("ResizeObserver", NoResize);
   const slot = document.createElement("div");
   document.body.append(slot);
   const lines: string[][] = [];
-  render(
+  const view = render(
     <ToolbarSlotContext.Provider value={slot}>
       <StatisticsContext.Provider value={(_path, entries) => lines.push(entries)}>
-        <PdfView doc={doc} zoom={1} onOpenPath={() => {}} />
+        <PdfView doc={shown} zoom={1} onOpenPath={() => {}} />
       </StatisticsContext.Provider>
     </ToolbarSlotContext.Provider>,
   );
   await act(async () => {
     await new Promise((resolve) => setTimeout(resolve, 0));
   });
-  return { slot, lines };
+  return { slot, lines, view };
 }
 
 describe("PdfView", () => {
@@ -95,5 +97,17 @@ describe("PdfView", () => {
     expect(screen.getByRole("alert").textContent).toContain(
       "This PDF is locked with a password. Quillfern can't open locked PDFs yet.",
     );
+  });
+
+  it("frees the document a second after its view goes, not while the next one draws", async () => {
+    // A path of its own: earlier views are freed on their own timers.
+    const { view } = await show({ ...doc, path: "/d/closing.pdf", name: "closing.pdf" });
+    vi.useFakeTimers();
+    view.unmount();
+    await vi.advanceTimersByTimeAsync(900);
+    const closing = "asset://localhost/%2Fd%2Fclosing.pdf";
+    expect(engine.destroyed).not.toContain(closing);
+    await vi.advanceTimersByTimeAsync(100);
+    expect(engine.destroyed).toContain(closing);
   });
 });

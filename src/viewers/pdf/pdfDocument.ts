@@ -77,4 +77,52 @@ export function sliceByTasks(task: RenderTask): void {
   task.onContinue = (next: () => void) => void nextTask().then(next);
 }
 
+/** A text item of each family the text layer maps a document's fonts to. */
+const WARM_TEXT = {
+  items: ["sans-serif", "serif", "monospace"].map((fontName, i) => ({
+    str: "Aa",
+    dir: "ltr",
+    width: 20,
+    height: 10,
+    transform: [10, 0, 0, 10, 0, 10 + i * 12],
+    fontName,
+    hasEOL: false,
+  })),
+  styles: Object.fromEntries(
+    ["sans-serif", "serif", "monospace"].map((family) => [family, { fontFamily: family, ascent: 0.8, descent: -0.2, vertical: false }]),
+  ),
+  lang: null,
+};
+
+/**
+ * Makes ahead, each in a task of its own, what a window's first document
+ * would make between its first frames: the fonts' frame, a canvas drawn in
+ * it, and the text layer's one-time measuring.
+ */
+export async function warmUp(): Promise<void> {
+  fontDocument();
+  await nextTask();
+  const canvas = pageCanvas();
+  canvas.width = 64;
+  canvas.height = 64;
+  const context = canvas.getContext("2d", { alpha: false, willReadFrequently: true });
+  if (context) {
+    context.fillStyle = "#fff";
+    context.fillRect(0, 0, 64, 64);
+    context.fillStyle = "#000";
+    context.font = "10px sans-serif";
+    context.fillText("Aa", 4, 20);
+  }
+  canvas.width = 0;
+  canvas.height = 0;
+  await nextTask();
+  const viewport = { scale: 1, rotation: 0, rawDims: { pageWidth: 100, pageHeight: 100, pageX: 0, pageY: 0 } };
+  const layer = new TextLayer({
+    textContentSource: WARM_TEXT as unknown as ConstructorParameters<typeof TextLayer>[0]["textContentSource"],
+    container: document.createElement("div"),
+    viewport: viewport as unknown as PageViewport,
+  });
+  await layer.render().catch(() => {});
+}
+
 export type Engine = typeof import("./pdfDocument");

@@ -61,6 +61,11 @@ export function preload(path?: string): Promise<void> {
 
 const done = () => {};
 
+/** Loads the engine and makes its first-use parts, ahead of any document; never rejects. */
+export function warmUp(): Promise<void> {
+  return loadEngine().then((module) => module.warmUp(), done).catch(done);
+}
+
 /** The loading task opened ahead for `path`, handed out once. */
 export function openedAhead(path: string): PDFDocumentLoadingTask | undefined {
   const task = ahead.get(path);

@@ -37,6 +37,7 @@ export function usePdfDocument(doc: Pick<DocumentRecord, "path" | "modified">): 
   useEffect(() => {
     let live = true;
     let task: PDFDocumentLoadingTask | null = null;
+    let taken = false;
     (async () => {
       const module = await loadEngine();
       if (!live) return;
@@ -51,6 +52,7 @@ export function usePdfDocument(doc: Pick<DocumentRecord, "path" | "modified">): 
       if (!live) return;
       const older = shown.current;
       shown.current = task;
+      taken = true;
       if (older) setTimeout(() => destroy(older), RETIRE_DELAY);
       setState({ state: "ready", opened: { engine: module, task, document, sizes } });
     })().catch((error: unknown) => {
@@ -58,13 +60,17 @@ export function usePdfDocument(doc: Pick<DocumentRecord, "path" | "modified">): 
     });
     return () => {
       live = false;
-      if (task && task !== shown.current) destroy(task);
+      // A shown task is freed by its successor or on unmount.
+      if (task && !taken) destroy(task);
     };
   }, [doc.path, doc.modified]);
 
+  // Freeing a document takes the thread for a while: not in the frames of
+  // the document shown next.
   useEffect(
     () => () => {
-      if (shown.current) destroy(shown.current);
+      const older = shown.current;
+      if (older) setTimeout(() => destroy(older), RETIRE_DELAY);
       shown.current = null;
     },
     [],
