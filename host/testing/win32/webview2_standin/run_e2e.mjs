@@ -262,12 +262,17 @@ async function withRuntime() {
     };
 
     if (!isClient) {
-      await check("a bridge call returns its answer; a wrong key is refused", async () => {
+      await check("a bridge call returns its answer; a wrong key or origin is refused", async () => {
         expect(key, "no key (see the page scripts case)");
         const split = await bridgeCall(0, 1, "title_bar_split");
         expect(split.ok === true && split.value === false, `title_bar_split: ${JSON.stringify(split)}`);
         const refused = await bridgeCall(0, 2, "title_bar_split", {}, "wrong");
         expect(refused.ok === false && refused.error === "The host refused the request.", `wrong key: ${JSON.stringify(refused)}`);
+        // A page of another origin gets no answer; calls are answered in
+        // order, so once the next call's answer is there, none will come.
+        await app.send({ do: "message", view: 0, source: "http://elsewhere.localhost/", json: { id: 20, key, cmd: "title_bar_split", args: {} } });
+        await bridgeCall(0, 21, "title_bar_split");
+        expect(!app.calls(0, "PostWebMessageAsJson").some((l) => l.message?.id === 20), "a page of another origin got an answer");
       });
 
       await check("a pop-out window opens", async () => {
