@@ -12,7 +12,7 @@ import type { ViewerId } from "./viewerTable";
 
 const modules = import.meta.glob<ViewerModule>("./*/index.{ts,tsx}");
 // A viewer whose engine is slow to start may start it before it is shown.
-const engines = import.meta.glob<{ preload: (path: string) => Promise<void>; warmUp?: () => Promise<void> }>(
+const engines = import.meta.glob<{ preload?: (path: string) => Promise<void>; warmUp?: () => Promise<void> }>(
   "./*/preload.ts",
   { eager: true },
 );
@@ -99,7 +99,7 @@ export const viewerFor: Lookup<ViewerRecord> = makeViewerLookup(viewers);
 export async function preloadViewer(ext: string, path: string): Promise<void> {
   const id = viewerFor({ ext, isText: false })?.id;
   if (!id) return;
-  const engine = engines[`./${id}/preload.ts`]?.preload(path);
+  const engine = engines[`./${id}/preload.ts`]?.preload?.(path);
   loaders.get(id)?.().catch(() => {});
   await engine;
 }

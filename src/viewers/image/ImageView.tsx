@@ -249,7 +249,9 @@ function Picture({ doc, zoom, src }: PictureProps) {
                 visibility: ready ? undefined : "hidden",
                 imageRendering: isPixelated(scale, doc.ext) ? "pixelated" : undefined,
               }}
-              onLoad={(event) => takeSize(event.currentTarget)}
+              // Where the web view can decode ahead, the picture shows once
+              // decoded, so no frame waits for its decoding.
+              onLoad={(event) => typeof event.currentTarget.decode !== "function" && takeSize(event.currentTarget)}
               onError={() => setFailedSrc(src)}
             />
           </div>
