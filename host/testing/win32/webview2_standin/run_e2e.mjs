@@ -292,6 +292,19 @@ async function withRuntime() {
         expect(main.bounds[2] === 1040 && main.bounds[3] === 720, `web view bounds ${main.bounds[2]} × ${main.bounds[3]}`);
       });
 
+      await check("a video's full screen covers the screen and goes back", async () => {
+        const size = async () => (await app.send({ do: "windows" })).windows.find((w) => w.view === 0);
+        const before = await size();
+        await app.send({ do: "fullscreen", view: 0, on: true });
+        const full = await size();
+        const [width, height] = xdotool("getdisplaygeometry")[0].split(" ").map(Number);
+        expect(full.outer.join() === `0,0,${width},${height}`, `full screen window at ${full.outer.join()} on a ${width} × ${height} screen`);
+        expect(full.bounds[2] === width && full.bounds[3] === height, `web view bounds ${full.bounds.join()}`);
+        await app.send({ do: "fullscreen", view: 0, on: false });
+        const after = await size();
+        expect(after.outer.join() === before.outer.join(), `window back at ${after.outer.join()}, was ${before.outer.join()}`);
+      });
+
       await check("navigation away from the app and new windows are refused", async () => {
         // A file address: neither the app's nor one the system opener takes.
         const away = await app.send({ do: "navigate", view: 0, uri: "file:///C:/qf-e2e/a.txt" });
