@@ -292,6 +292,19 @@ async function withRuntime() {
         expect(main.bounds[2] === 1040 && main.bounds[3] === 720, `web view bounds ${main.bounds[2]} × ${main.bounds[3]}`);
       });
 
+      await check("window commands: title and always on top", async () => {
+        const pop = async () => (await app.send({ do: "windows" })).windows.find((w) => w.view === 1);
+        const titled = await bridgeCall(1, 30, "plugin:window|set_title", { value: "Renamed Pop" });
+        expect(titled.ok === true, `set_title: ${JSON.stringify(titled)}`);
+        await waitForWindow("^Renamed Pop$");
+        const read = await bridgeCall(1, 31, "plugin:window|title", {});
+        expect(read.value === "Renamed Pop", `title: ${JSON.stringify(read)}`);
+        await bridgeCall(1, 32, "plugin:window|set_always_on_top", { value: true });
+        expect((await pop()).topmost === true, "not on top");
+        await bridgeCall(1, 33, "plugin:window|set_always_on_top", { value: false });
+        expect((await pop()).topmost === false, "still on top");
+      });
+
       await check("a video's full screen covers the screen and goes back", async () => {
         const size = async () => (await app.send({ do: "windows" })).windows.find((w) => w.view === 0);
         const before = await size();
