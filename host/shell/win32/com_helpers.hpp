@@ -73,31 +73,47 @@ inline std::string take_co_string(LPWSTR s) {
   return out;
 }
 
-/// A handler object for one WebView2 callback interface `I`, whose only
-/// method past IUnknown is Invoke(Args...).
-template <class I, class... Args> class handler final : public I {
+/// IUnknown for a heap object that implements `I`: it starts with one
+/// reference and deletes itself at the last Release. `Derived` names the
+/// IIDs it answers to besides IUnknown in `implements(riid)`, and may hand out
+/// other objects' interfaces in `query_other(riid, out)`.
+template <class Derived, class I> class com_object : public I {
 public:
-  using fn = std::function<HRESULT(Args...)>;
-  handler(const IID &iid, fn f) : m_iid(iid), m_fn(std::move(f)) {}
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override {
     if (!out)
       return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, m_iid)) {
+    auto *self = static_cast<Derived *>(this);
+    if (IsEqualIID(riid, IID_IUnknown) || self->implements(riid)) {
       *out = static_cast<I *>(this);
       AddRef();
       return S_OK;
     }
     *out = nullptr;
-    return E_NOINTERFACE;
+    return self->query_other(riid, out);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
   ULONG STDMETHODCALLTYPE Release() override {
     ULONG left = --m_refs;
     if (left == 0)
-      delete this;
+      delete static_cast<Derived *>(this);
     return left;
   }
+
+  HRESULT query_other(REFIID, void **) { return E_NOINTERFACE; }
+
+private:
+  std::atomic<ULONG> m_refs{1};
+};
+
+/// A handler object for one WebView2 callback interface `I`, whose only
+/// method past IUnknown is Invoke(Args...).
+template <class I, class... Args>
+class handler final : public com_object<handler<I, Args...>, I> {
+public:
+  using fn = std::function<HRESULT(Args...)>;
+  handler(const IID &iid, fn f) : m_iid(iid), m_fn(std::move(f)) {}
+
+  bool implements(REFIID riid) const { return IsEqualIID(riid, m_iid); }
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
     try {
       return m_fn(args...);
@@ -107,7 +123,6 @@ public:
   }
 
 private:
-  std::atomic<ULONG> m_refs{1};
   IID m_iid;
   fn m_fn;
 };

@@ -3,7 +3,6 @@
 #include <ole2.h>
 #include <shellapi.h>
 
-#include <atomic>
 #include <vector>
 
 #include "win32_shell.hpp"
@@ -37,29 +36,12 @@ std::vector<std::string> dropped_paths(IDataObject *data) {
 
 } // namespace
 
-class drop_target final : public IDropTarget {
+class drop_target final : public com_object<drop_target, IDropTarget> {
 public:
   drop_target(win32_shell &shell, std::string label, HWND hwnd)
       : m_shell(shell), m_label(std::move(label)), m_hwnd(hwnd) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override {
-    if (!out)
-      return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget)) {
-      *out = static_cast<IDropTarget *>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --m_refs;
-    if (left == 0)
-      delete this;
-    return left;
-  }
+  bool implements(REFIID riid) const { return IsEqualIID(riid, IID_IDropTarget); }
 
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject *data, DWORD, POINTL at,
                                       DWORD *effect) override {
@@ -104,7 +86,6 @@ private:
     return {{"x", static_cast<int>(p.x / scale)}, {"y", static_cast<int>(p.y / scale)}};
   }
 
-  std::atomic<ULONG> m_refs{1};
   win32_shell &m_shell;
   std::string m_label;
   HWND m_hwnd;

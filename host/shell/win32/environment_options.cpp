@@ -1,6 +1,5 @@
 #include "environment_options.hpp"
 
-#include <atomic>
 #include <cstring>
 
 namespace quillfern::shell::win32 {
@@ -18,51 +17,39 @@ HRESULT give(const std::wstring &value, LPWSTR *out) {
   return S_OK;
 }
 
-class environment_options final : public wv2::ICoreWebView2EnvironmentOptions {
+HRESULT keep(LPCWSTR value, std::wstring &into) {
+  into = value ? value : L"";
+  return S_OK;
+}
+
+class environment_options final
+    : public com_object<environment_options,
+                        wv2::ICoreWebView2EnvironmentOptions> {
 public:
   environment_options(std::wstring arguments, std::wstring version)
       : m_arguments(std::move(arguments)), m_version(std::move(version)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override {
-    if (!out)
-      return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) ||
-        IsEqualIID(riid, wv2::IID_ICoreWebView2EnvironmentOptions)) {
-      *out = static_cast<wv2::ICoreWebView2EnvironmentOptions *>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --m_refs;
-    if (left == 0)
-      delete this;
-    return left;
+  bool implements(REFIID riid) const {
+    return IsEqualIID(riid, wv2::IID_ICoreWebView2EnvironmentOptions);
   }
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR *value) override {
     return give(m_arguments, value);
   }
   HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override {
-    m_arguments = value ? value : L"";
-    return S_OK;
+    return keep(value, m_arguments);
   }
   HRESULT STDMETHODCALLTYPE get_Language(LPWSTR *value) override {
     return give(m_language, value);
   }
   HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) override {
-    m_language = value ? value : L"";
-    return S_OK;
+    return keep(value, m_language);
   }
   HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR *value) override {
     return give(m_version, value);
   }
   HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) override {
-    m_version = value ? value : L"";
-    return S_OK;
+    return keep(value, m_version);
   }
   HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL *allow) override {
     if (!allow)
@@ -75,7 +62,6 @@ public:
   }
 
 private:
-  std::atomic<ULONG> m_refs{1};
   std::wstring m_arguments;
   std::wstring m_language;
   std::wstring m_version;

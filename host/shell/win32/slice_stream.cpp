@@ -1,13 +1,14 @@
 #include "slice_stream.hpp"
 
-#include <atomic>
 #include <mutex>
+
+#include "com_helpers.hpp"
 
 namespace quillfern::shell::win32 {
 
 namespace {
 
-class slice_stream final : public IStream {
+class slice_stream final : public com_object<slice_stream, IStream> {
 public:
   slice_stream(HANDLE file, std::uint64_t offset, std::uint64_t length)
       : m_file(file), m_offset(offset), m_length(length) {
@@ -21,26 +22,13 @@ public:
     ::CloseHandle(m_file);
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **out) override {
-    if (!out)
-      return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ISequentialStream) ||
-        IsEqualIID(riid, IID_IStream)) {
-      *out = static_cast<IStream *>(this);
-      AddRef();
-      return S_OK;
-    }
+  bool implements(REFIID riid) const {
+    return IsEqualIID(riid, IID_ISequentialStream) || IsEqualIID(riid, IID_IStream);
+  }
+  HRESULT query_other(REFIID riid, void **out) {
     if (IsEqualIID(riid, IID_IMarshal) && m_marshaler)
       return m_marshaler->QueryInterface(riid, out);
-    *out = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --m_refs;
-    if (left == 0)
-      delete this;
-    return left;
   }
 
   HRESULT STDMETHODCALLTYPE Read(void *buffer, ULONG wanted, ULONG *got) override {
@@ -109,7 +97,6 @@ public:
   HRESULT STDMETHODCALLTYPE Clone(IStream **) override { return E_NOTIMPL; }
 
 private:
-  std::atomic<ULONG> m_refs{1};
   IUnknown *m_marshaler = nullptr;
   std::mutex m_mutex;
   HANDLE m_file;
