@@ -1,26 +1,9 @@
 #include "support.hpp"
 
 #include "net/http_client.hpp"
+#include "shell/base64.hpp"
 
 namespace quillfern::support {
-
-namespace {
-
-int symbol_value(char c) {
-  if (c >= 'A' && c <= 'Z')
-    return c - 'A';
-  if (c >= 'a' && c <= 'z')
-    return c - 'a' + 26;
-  if (c >= '0' && c <= '9')
-    return c - '0' + 52;
-  if (c == '+')
-    return 62;
-  if (c == '/')
-    return 63;
-  return -1;
-}
-
-} // namespace
 
 result<std::string> decode_base64(std::string_view text) {
   if (text.size() % 4 != 0)
@@ -38,7 +21,7 @@ result<std::string> decode_base64(std::string_view text) {
         ++pad;
         continue;
       }
-      if (pad > 0 || (v[k] = symbol_value(c)) < 0)
+      if (pad > 0 || (v[k] = shell::base64_value(static_cast<unsigned char>(c))) < 0)
         return fail("Invalid base64 symbol at offset " + std::to_string(i + k) + ".");
     }
     unsigned n = (unsigned(v[0]) << 18) | (unsigned(v[1]) << 12) | (unsigned(v[2]) << 6) | unsigned(v[3]);

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "shell/base64.hpp"
+
 namespace quillfern::shell::win32 {
 
 namespace {
@@ -12,20 +14,6 @@ constexpr int max_depth = 65;
 
 std::string dump(const json &value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-int base64_value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z')
-    return c - 'A';
-  if (c >= 'a' && c <= 'z')
-    return c - 'a' + 26;
-  if (c >= '0' && c <= '9')
-    return c - '0' + 52;
-  if (c == '+')
-    return 62;
-  if (c == '/')
-    return 63;
-  return -1;
 }
 
 } // namespace
