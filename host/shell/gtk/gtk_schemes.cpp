@@ -12,6 +12,7 @@
 
 #include "gtk_shell.hpp"
 #include "shell/asset_protocol.hpp"
+#include "shell/back_end_common.hpp"
 #include "shell/bridge_checks.hpp"
 
 namespace quillfern::shell::gtk {
@@ -128,24 +129,15 @@ struct pending_call {
 void gtk_shell::handle_app_request(WebKitURISchemeRequest *req) {
   const char *raw_path = webkit_uri_scheme_request_get_path(req);
   std::string path = raw_path && *raw_path ? raw_path : "/";
-  std::optional<served_file> file;
-  if (m_options.assets)
-    file = m_options.assets(path, m_media->origin());
+  std::optional<served_file> file = find_app_file(m_options, path, m_media->origin());
   if (!file) {
     finish_text(req, bridge_answer{404, "text/plain; charset=utf-8", "Not found", {}});
     return;
   }
-  std::string type = file->content_type;
-  if (type.empty()) {
-    std::string_view head(reinterpret_cast<const char *>(file->body.data()),
-                          std::min<std::size_t>(file->body.size(), 64));
-    type = content_type_for_file(path, head);
-  }
-  auto headers = file->headers;
-  headers.emplace_back("Content-Type", type);
   std::string_view body(reinterpret_cast<const char *>(file->body.data()),
                         file->body.size());
-  finish(req, 200, headers, type, stream_of(body), static_cast<gint64>(body.size()));
+  finish(req, 200, file->headers, file->content_type, stream_of(body),
+         static_cast<gint64>(body.size()));
 }
 
 void gtk_shell::handle_ipc_request(WebKitURISchemeRequest *req) {
@@ -174,19 +166,7 @@ void gtk_shell::handle_ipc_request(WebKitURISchemeRequest *req) {
   request command = std::move(parsed.value());
   command.window_label = caller->label;
   command.shell = this;
-  if (name.empty()) {
-    respond(fail("Command  not found"));
-    return;
-  }
-  try {
-    if (is_platform_command(name)) {
-      run_platform_command(command, *this, m_options, respond);
-    } else if (!m_options.on_command || !m_options.on_command(std::move(command), respond)) {
-      respond(fail("Command " + name + " not found"));
-    }
-  } catch (const std::exception &e) {
-    respond(fail(e.what()));
-  }
+  route_command(std::move(command), *this, m_options, respond);
 }
 
 void gtk_shell::handle_asset_request(WebKitURISchemeRequest *req) {
@@ -205,11 +185,8 @@ void gtk_shell::handle_asset_request(WebKitURISchemeRequest *req) {
   if (auto it = headers.find("range"); it != headers.end())
     range = it->second;
   asset_reply plan = plan_asset_reply(method, path, kind, size, range);
-  if (auto it = headers.find("origin"); it != headers.end() && it->second == app_origin) {
-    plan.headers.emplace_back("Access-Control-Allow-Origin", std::string(app_origin));
-    plan.headers.emplace_back("Access-Control-Expose-Headers",
-                              "Content-Range, Content-Length, Accept-Ranges");
-  }
+  if (auto it = headers.find("origin"); it != headers.end())
+    allow_app_origin(plan, it->second, app_origin);
 
   const std::string *type = find_header(plan, "content-type");
   std::string content_type = type ? *type : "";

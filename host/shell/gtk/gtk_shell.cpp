@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "shell/page/page_scripts.hpp"
+#include "shell/back_end_common.hpp"
 #include "shell/bridge_checks.hpp"
 #include "shell/fatal.hpp"
 
@@ -32,13 +33,6 @@ std::string dump(const json &value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-bool allowed_navigation(std::string_view uri) {
-  for (std::string_view ok : {"app://localhost/", "blob:app://localhost/"})
-    if (uri.rfind(ok, 0) == 0)
-      return true;
-  return uri == "about:blank" || uri == "about:srcdoc";
-}
-
 gboolean on_decide_policy(WebKitWebView *, WebKitPolicyDecision *decision,
                           WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -52,7 +46,7 @@ gboolean on_decide_policy(WebKitWebView *, WebKitPolicyDecision *decision,
       webkit_navigation_policy_decision_get_navigation_action(nav);
   const char *uri = webkit_uri_request_get_uri(
       webkit_navigation_action_get_request(action));
-  if (uri && allowed_navigation(uri))
+  if (uri && allowed_navigation(uri, "app://localhost/"))
     return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
@@ -195,29 +189,13 @@ void gtk_shell::build_context() {
 int gtk_shell::run() {
   g_current = this;
   m_loop = g_main_loop_new(nullptr, FALSE);
-  post_main([this] {
-    if (!m_options.on_setup)
-      return;
-    result<void> done;
-    try {
-      done = m_options.on_setup(*this);
-    } catch (const std::exception &e) {
-      done = fail(e.what());
-    }
-    if (!done) {
-      std::string message = "Failed to setup app: error encountered during "
-                            "setup hook: " + done.error();
-      std::fprintf(stderr, "%s\n", message.c_str());
-      report_fatal("main", message);
-      request_exit(101);
-    }
-  });
+  post_main([this] { run_setup_hook(m_options, *this); });
   if (!m_exit_requested)
     g_main_loop_run(m_loop);
   // Close what is left; the page processes end with their views.
   m_exit_requested = true;
   while (!m_windows.empty())
-    gtk_widget_destroy(GTK_WIDGET(m_windows.back()->window));
+    gtk_widget_destroy(GTK_WIDGET(m_windows.back().window));
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
   g_current = nullptr;
@@ -225,10 +203,8 @@ int gtk_shell::run() {
 }
 
 result<void> gtk_shell::create_window(const window_spec &spec) {
-  if (spec.label.empty())
-    return fail("a window needs a label");
-  if (find_window(spec.label))
-    return fail("a window with label `" + spec.label + "` already exists");
+  if (auto refused = check_new_window(spec, *this); !refused)
+    return refused;
 
   WebKitUserContentManager *content = webkit_user_content_manager_new();
   json init = page_init(m_key, spec.label,
@@ -277,14 +253,10 @@ result<void> gtk_shell::create_window(const window_spec &spec) {
                    G_CALLBACK(on_web_process_terminated), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), nullptr);
 
-  window_entry &added = *entry;
-  m_windows.push_back(std::move(entry));
+  window_entry &added = m_windows.add(std::move(entry));
   connect_drop_signals(*this, added);
 
-  std::string page = spec.page.empty() ? "index.html" : spec.page;
-  while (!page.empty() && page.front() == '/')
-    page.erase(page.begin());
-  added.page_uri = "app://localhost/" + page;
+  added.page_uri = "app://localhost/" + window_page(spec);
   webkit_web_view_load_uri(view, added.page_uri.c_str());
   gtk_widget_show_all(GTK_WIDGET(window));
   if (spec.focus)
@@ -297,17 +269,11 @@ bool gtk_shell::has_window(std::string_view label) const {
 }
 
 window_entry *gtk_shell::find_window(std::string_view label) const {
-  for (const auto &w : m_windows)
-    if (w->label == label)
-      return w.get();
-  return nullptr;
+  return m_windows.find(label);
 }
 
 window_entry *gtk_shell::find_view(WebKitWebView *view) const {
-  for (const auto &w : m_windows)
-    if (w->view == view)
-      return w.get();
-  return nullptr;
+  return m_windows.find_if([&](const window_entry &w) { return w.view == view; });
 }
 
 WebKitWebView *gtk_shell::automation_view() const {
@@ -316,12 +282,8 @@ WebKitWebView *gtk_shell::automation_view() const {
 }
 
 void gtk_shell::window_destroyed(GtkWidget *window) {
-  for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
-    if (GTK_WIDGET((*it)->window) == window) {
-      m_windows.erase(it);
-      break;
-    }
-  }
+  m_windows.take_if(
+      [&](const window_entry &w) { return GTK_WIDGET(w.window) == window; });
   if (m_windows.empty() && !m_exit_requested)
     request_exit(0);
 }
@@ -399,17 +361,8 @@ void gtk_shell::request_exit(int code) {
 
 void gtk_shell::post_to_main(std::function<void()> fn) { post_main(std::move(fn)); }
 
-namespace {
-result<window_entry *> need(const gtk_shell &shell, std::string_view label) {
-  window_entry *w = shell.find_window(label);
-  if (!w)
-    return fail("Window " + std::string(label) + " not found");
-  return w;
-}
-} // namespace
-
 result<void> gtk_shell::set_title(std::string_view label, std::string_view value) {
-  auto w = need(*this, label);
+  auto w = m_windows.need(label);
   if (!w)
     return fail(w.error());
   gtk_window_set_title(w.value()->window, std::string(value).c_str());
@@ -417,7 +370,7 @@ result<void> gtk_shell::set_title(std::string_view label, std::string_view value
 }
 
 result<std::string> gtk_shell::title(std::string_view label) {
-  auto w = need(*this, label);
+  auto w = m_windows.need(label);
   if (!w)
     return fail(w.error());
   const char *t = gtk_window_get_title(w.value()->window);
@@ -425,7 +378,7 @@ result<std::string> gtk_shell::title(std::string_view label) {
 }
 
 result<void> gtk_shell::set_focus(std::string_view label) {
-  auto w = need(*this, label);
+  auto w = m_windows.need(label);
   if (!w)
     return fail(w.error());
   gtk_window_present(w.value()->window);
@@ -433,7 +386,7 @@ result<void> gtk_shell::set_focus(std::string_view label) {
 }
 
 result<void> gtk_shell::set_always_on_top(std::string_view label, bool on) {
-  auto w = need(*this, label);
+  auto w = m_windows.need(label);
   if (!w)
     return fail(w.error());
   gtk_window_set_keep_above(w.value()->window, on);
@@ -441,7 +394,7 @@ result<void> gtk_shell::set_always_on_top(std::string_view label, bool on) {
 }
 
 result<void> gtk_shell::close(std::string_view label) {
-  auto w = need(*this, label);
+  auto w = m_windows.need(label);
   if (!w)
     return fail(w.error());
   // After the answer has left: closing destroys the calling page.
@@ -454,7 +407,7 @@ result<void> gtk_shell::close(std::string_view label) {
 
 result<void> gtk_shell::set_theme(std::string_view label,
                                   std::optional<std::string> theme) {
-  auto w = need(*this, label);
+  auto w = m_windows.need(label);
   if (!w)
     return fail(w.error());
   // GTK keeps one preference for the whole program, as pages share one theme.
@@ -465,7 +418,7 @@ result<void> gtk_shell::set_theme(std::string_view label,
 }
 
 result<void> gtk_shell::start_dragging(std::string_view label) {
-  auto w = need(*this, label);
+  auto w = m_windows.need(label);
   if (!w)
     return fail(w.error());
   GtkWindow *window = w.value()->window;

@@ -11,6 +11,7 @@
 
 #include "shell/app_shell.hpp"
 #include "shell/reload_guard.hpp"
+#include "shell/window_list.hpp"
 #include "gtk_media_server.hpp"
 #include "shell/platform_commands.hpp"
 
@@ -94,7 +95,7 @@ private:
   std::string m_key;
   WebKitWebContext *m_context = nullptr;
   GMainLoop *m_loop = nullptr;
-  std::vector<std::unique_ptr<window_entry>> m_windows;
+  window_list<window_entry> m_windows;
   std::unique_ptr<media_server> m_media;
   int m_exit_code = 0;
   bool m_exit_requested = false;

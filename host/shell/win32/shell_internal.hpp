@@ -19,9 +19,6 @@ std::string dump_json(const json &value);
 /// The app origin followed by "/".
 std::string app_base();
 
-/// Whether the top frame may go to `uri`: the app's pages and their blobs.
-bool allowed_navigation(std::string_view uri);
-
 /// Whether the system asks applications for dark windows.
 bool system_prefers_dark();
 

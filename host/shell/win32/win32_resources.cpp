@@ -5,6 +5,7 @@
 
 #include "platform/page_origins.hpp"
 #include "shell/asset_protocol.hpp"
+#include "shell/back_end_common.hpp"
 #include "slice_stream.hpp"
 #include "win32_shell.hpp"
 
@@ -105,24 +106,14 @@ void win32_shell::serve(window_entry &, wv2::ICoreWebView2WebResourceRequestedEv
 void win32_shell::serve_app_file(wv2::ICoreWebView2WebResourceRequestedEventArgs *args,
                                  const std::string &uri) {
   std::string path = app_path(uri);
-  std::optional<served_file> file;
-  if (m_options.assets)
-    file = m_options.assets(path, "");
+  std::optional<served_file> file = find_app_file(m_options, path, "");
   if (!file) {
     respond(args, memory_stream("Not found"), 404,
             {{"Content-Type", "text/plain; charset=utf-8"}});
     return;
   }
-  std::string type = file->content_type;
-  if (type.empty()) {
-    std::string_view head(reinterpret_cast<const char *>(file->body.data()),
-                          std::min<std::size_t>(file->body.size(), 64));
-    type = content_type_for_file(path, head);
-  }
-  auto headers = file->headers;
-  headers.emplace_back("Content-Type", type);
   std::string_view body(reinterpret_cast<const char *>(file->body.data()), file->body.size());
-  respond(args, memory_stream(body), 200, headers);
+  respond(args, memory_stream(body), 200, file->headers);
 }
 
 void win32_shell::serve_local_file(wv2::ICoreWebView2WebResourceRequestedEventArgs *args,
@@ -144,11 +135,7 @@ void win32_shell::serve_local_file(wv2::ICoreWebView2WebResourceRequestedEventAr
   if (has_range)
     range = range_text;
   asset_reply plan = plan_asset_reply(method, path, kind, size, range);
-  if (request_header(headers, L"Origin") == app_origin) {
-    plan.headers.emplace_back("Access-Control-Allow-Origin", std::string(app_origin));
-    plan.headers.emplace_back("Access-Control-Expose-Headers",
-                              "Content-Range, Content-Length, Accept-Ranges");
-  }
+  allow_app_origin(plan, request_header(headers, L"Origin"), app_origin);
   if (!plan.send_body) {
     respond(args, memory_stream(plan.text), plan.status, plan.headers);
     return;

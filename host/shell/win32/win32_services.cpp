@@ -140,7 +140,7 @@ result<void> win32_shell::reveal(const std::vector<std::string> &paths) {
 
 result<void> win32_shell::write_clipboard(std::string_view text) {
   std::wstring wide = widen(text);
-  HWND owner = m_windows.empty() ? nullptr : m_windows.front()->hwnd;
+  HWND owner = m_windows.empty() ? nullptr : m_windows.front().hwnd;
   if (!::OpenClipboard(owner))
     return fail(system_failure("Could not open the clipboard", ::GetLastError()));
   ::EmptyClipboard();

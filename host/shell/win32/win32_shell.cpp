@@ -11,6 +11,7 @@
 #include "environment_options.hpp"
 #include "platform/page_origins.hpp"
 #include "platform/win32/com_apartment.hpp"
+#include "shell/back_end_common.hpp"
 #include "shell/bridge_checks.hpp"
 #include "shell/fatal.hpp"
 
@@ -46,19 +47,6 @@ std::string dump_json(const json &value) {
 }
 
 std::string app_base() { return std::string(app_origin) + "/"; }
-
-namespace {
-
-bool starts_with(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
-} // namespace
-
-bool allowed_navigation(std::string_view uri) {
-  return starts_with(uri, app_base()) || starts_with(uri, "blob:" + app_base()) ||
-         uri == "about:blank" || uri == "about:srcdoc";
-}
 
 namespace {
 
@@ -191,23 +179,7 @@ win32_shell::~win32_shell() {
 
 int win32_shell::run() {
   g_current = this;
-  post_to_main([this] {
-    if (!m_options.on_setup)
-      return;
-    result<void> done;
-    try {
-      done = m_options.on_setup(*this);
-    } catch (const std::exception &e) {
-      done = fail(e.what());
-    }
-    if (!done) {
-      std::string message = "Failed to setup app: error encountered during "
-                            "setup hook: " + done.error();
-      std::fprintf(stderr, "%s\n", message.c_str());
-      report_fatal("main", message);
-      request_exit(101);
-    }
-  });
+  post_to_main([this] { run_setup_hook(m_options, *this); });
   MSG msg;
   while (!m_exit_requested && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     ::TranslateMessage(&msg);
@@ -215,7 +187,7 @@ int win32_shell::run() {
   }
   m_exit_requested = true;
   while (!m_windows.empty())
-    ::DestroyWindow(m_windows.back()->hwnd);
+    ::DestroyWindow(m_windows.back().hwnd);
   g_current = nullptr;
   return m_exit_code;
 }
@@ -324,10 +296,8 @@ void win32_shell::environment_ready(HRESULT hr, wv2::ICoreWebView2Environment *e
 }
 
 result<void> win32_shell::create_window(const window_spec &spec) {
-  if (spec.label.empty())
-    return fail("a window needs a label");
-  if (find_window(spec.label))
-    return fail("a window with label `" + spec.label + "` already exists");
+  if (auto refused = check_new_window(spec, *this); !refused)
+    return refused;
   if (!ensure_environment()) {
     show_missing_runtime();
     return fail("Could not find the WebView2 Runtime.");
@@ -336,10 +306,7 @@ result<void> win32_shell::create_window(const window_spec &spec) {
   auto entry = std::make_unique<window_entry>();
   entry->label = spec.label;
   entry->spec = spec;
-  std::string page = spec.page.empty() ? "index.html" : spec.page;
-  while (!page.empty() && page.front() == '/')
-    page.erase(page.begin());
-  entry->page_uri = app_base() + page;
+  entry->page_uri = app_base() + window_page(spec);
 
   UINT dpi = dpi_of(nullptr);
   SIZE outer = outer_size(MulDiv(static_cast<int>(spec.width), dpi, 96),
@@ -352,8 +319,7 @@ result<void> win32_shell::create_window(const window_spec &spec) {
     return fail("Could not create the window (os error " +
                 std::to_string(::GetLastError()) + ")");
   entry->hwnd = hwnd;
-  window_entry &added = *entry;
-  m_windows.push_back(std::move(entry));
+  window_entry &added = m_windows.add(std::move(entry));
 
   // The window may sit on a monitor of another scale than the primary one.
   UINT actual = dpi_of(hwnd);
@@ -468,15 +434,10 @@ LRESULT win32_shell::window_message(window_entry &entry, UINT msg, WPARAM wp, LP
 }
 
 void win32_shell::window_destroyed(HWND hwnd) {
-  for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
-    if ((*it)->hwnd != hwnd)
-      continue;
-    std::unique_ptr<window_entry> gone = std::move(*it);
-    m_windows.erase(it);
+  if (auto gone = m_windows.take_if([&](const window_entry &w) { return w.hwnd == hwnd; })) {
     detach_drop_target(gone->drops, hwnd);
     if (gone->controller)
       gone->controller->Close();
-    break;
   }
   if (m_windows.empty() && !m_exit_requested)
     request_exit(0);
@@ -487,17 +448,11 @@ bool win32_shell::has_window(std::string_view label) const {
 }
 
 window_entry *win32_shell::find_window(std::string_view label) const {
-  for (const auto &w : m_windows)
-    if (w->label == label)
-      return w.get();
-  return nullptr;
+  return m_windows.find(label);
 }
 
 window_entry *win32_shell::find_hwnd(HWND hwnd) const {
-  for (const auto &w : m_windows)
-    if (w->hwnd == hwnd)
-      return w.get();
-  return nullptr;
+  return m_windows.find_if([&](const window_entry &w) { return w.hwnd == hwnd; });
 }
 
 double win32_shell::scale_of(HWND hwnd) const { return dpi_of(hwnd) / 96.0; }

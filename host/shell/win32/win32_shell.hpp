@@ -18,6 +18,7 @@
 #include "shell/app_shell.hpp"
 #include "shell/platform_commands.hpp"
 #include "shell/reload_guard.hpp"
+#include "shell/window_list.hpp"
 #include "webview2.hpp"
 
 namespace quillfern::shell::win32 {
@@ -111,7 +112,7 @@ private:
   std::string m_key;
   DWORD m_main_thread = 0;
   HWND m_message_window = nullptr;
-  std::vector<std::unique_ptr<window_entry>> m_windows;
+  window_list<window_entry> m_windows;
   std::mutex m_posted_mutex;
   std::deque<std::function<void()>> m_posted;
 

@@ -3,6 +3,7 @@
 
 #include "bridge_messages.hpp"
 #include "platform/page_origins.hpp"
+#include "shell/back_end_common.hpp"
 #include "shell/bridge_checks.hpp"
 #include "shell/page/page_scripts.hpp"
 #include "shell_internal.hpp"
@@ -23,6 +24,21 @@ std::string own_top_frame_only(const std::string &script) {
          dump_json(json(std::string(app_origin))) + ") return;\n" + script + "\n})();\n";
 }
 
+
+/// A handler for a view event with arguments `Args`: on the main thread,
+/// runs `fn(entry, args)` for the window `label` while it is open.
+template <class Handler, class Args, class F>
+com_ptr<Handler> window_event(win32_shell &shell, const IID &iid,
+                              std::string label, F fn) {
+  return make_handler<Handler, wv2::ICoreWebView2 *, Args *>(
+      iid, [&shell, label = std::move(label), fn](wv2::ICoreWebView2 *, Args *args) {
+        main_boundary([&] {
+          if (window_entry *w = shell.find_window(label))
+            fn(*w, args);
+        });
+        return S_OK;
+      });
+}
 
 /// One bridge call waiting for its answer: answered once, from any thread,
 /// and posted to the page on the main thread. Dropped unanswered, it
@@ -91,17 +107,10 @@ void win32_shell::set_up_view(window_entry &entry) {
                                       wv2::COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   EventRegistrationToken token{};
   view->add_WebResourceRequested(
-      make_handler<wv2::ICoreWebView2WebResourceRequestedEventHandler, wv2::ICoreWebView2 *,
-                   wv2::ICoreWebView2WebResourceRequestedEventArgs *>(
-          wv2::IID_ICoreWebView2WebResourceRequestedEventHandler,
-          [this, label](wv2::ICoreWebView2 *,
-                        wv2::ICoreWebView2WebResourceRequestedEventArgs *args) {
-            main_boundary([&] {
-              if (window_entry *w = find_window(label))
-                serve(*w, args);
-            });
-            return S_OK;
-          })
+      window_event<wv2::ICoreWebView2WebResourceRequestedEventHandler,
+                   wv2::ICoreWebView2WebResourceRequestedEventArgs>(
+          *this, wv2::IID_ICoreWebView2WebResourceRequestedEventHandler, label,
+          [this](window_entry &w, auto *args) { serve(w, args); })
           .get(),
       &token);
 
@@ -129,7 +138,7 @@ void win32_shell::set_up_view(window_entry &entry) {
             window_entry *w = find_window(label);
             // The stopped page is ours: its navigation is let through once.
             bool ours = w && std::exchange(w->showing_stopped_page, false);
-            if (!ours && !allowed_navigation(uri))
+            if (!ours && !allowed_navigation(uri, app_base()))
               args->put_Cancel(TRUE);
             return S_OK;
           })
@@ -146,30 +155,17 @@ void win32_shell::set_up_view(window_entry &entry) {
           .get(),
       &token);
   view->add_WebMessageReceived(
-      make_handler<wv2::ICoreWebView2WebMessageReceivedEventHandler, wv2::ICoreWebView2 *,
-                   wv2::ICoreWebView2WebMessageReceivedEventArgs *>(
-          wv2::IID_ICoreWebView2WebMessageReceivedEventHandler,
-          [this, label](wv2::ICoreWebView2 *,
-                        wv2::ICoreWebView2WebMessageReceivedEventArgs *args) {
-            main_boundary([&] {
-              if (window_entry *w = find_window(label))
-                message_received(*w, args);
-            });
-            return S_OK;
-          })
+      window_event<wv2::ICoreWebView2WebMessageReceivedEventHandler,
+                   wv2::ICoreWebView2WebMessageReceivedEventArgs>(
+          *this, wv2::IID_ICoreWebView2WebMessageReceivedEventHandler, label,
+          [this](window_entry &w, auto *args) { message_received(w, args); })
           .get(),
       &token);
   view->add_ProcessFailed(
-      make_handler<wv2::ICoreWebView2ProcessFailedEventHandler, wv2::ICoreWebView2 *,
-                   wv2::ICoreWebView2ProcessFailedEventArgs *>(
-          wv2::IID_ICoreWebView2ProcessFailedEventHandler,
-          [this, label](wv2::ICoreWebView2 *, wv2::ICoreWebView2ProcessFailedEventArgs *args) {
-            main_boundary([&] {
-              if (window_entry *w = find_window(label))
-                process_failed(*w, args);
-            });
-            return S_OK;
-          })
+      window_event<wv2::ICoreWebView2ProcessFailedEventHandler,
+                   wv2::ICoreWebView2ProcessFailedEventArgs>(
+          *this, wv2::IID_ICoreWebView2ProcessFailedEventHandler, label,
+          [this](window_entry &w, auto *args) { process_failed(w, args); })
           .get(),
       &token);
   view->add_ContainsFullScreenElementChanged(
@@ -227,20 +223,7 @@ void win32_shell::message_received(window_entry &entry,
   request command = std::move(message.call);
   command.window_label = entry.label;
   command.shell = this;
-  std::string name = command.name;
-  if (name.empty()) {
-    respond(fail("Command  not found"));
-    return;
-  }
-  try {
-    if (is_platform_command(name)) {
-      run_platform_command(command, *this, m_options, respond);
-    } else if (!m_options.on_command || !m_options.on_command(std::move(command), respond)) {
-      respond(fail("Command " + name + " not found"));
-    }
-  } catch (const std::exception &e) {
-    respond(fail(e.what()));
-  }
+  route_command(std::move(command), *this, m_options, respond);
 }
 
 void win32_shell::process_failed(window_entry &entry,

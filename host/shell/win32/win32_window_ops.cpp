@@ -48,17 +48,8 @@ void win32_shell::set_full_screen(window_entry &entry, bool on) {
   fit_view(entry);
 }
 
-namespace {
-result<window_entry *> need(const win32_shell &shell, std::string_view label) {
-  window_entry *w = shell.find_window(label);
-  if (!w)
-    return fail("Window " + std::string(label) + " not found");
-  return w;
-}
-} // namespace
-
 result<void> win32_shell::set_title(std::string_view label, std::string_view value) {
-  auto w = need(*this, label);
+  auto w = m_windows.need(label);
   if (!w)
     return fail(w.error());
   ::SetWindowTextW(w.value()->hwnd, widen(value).c_str());
@@ -66,7 +57,7 @@ result<void> win32_shell::set_title(std::string_view label, std::string_view val
 }
 
 result<std::string> win32_shell::title(std::string_view label) {
-  auto w = need(*this, label);
+  auto w = m_windows.need(label);
   if (!w)
     return fail(w.error());
   HWND hwnd = w.value()->hwnd;
@@ -77,7 +68,7 @@ result<std::string> win32_shell::title(std::string_view label) {
 }
 
 result<void> win32_shell::set_focus(std::string_view label) {
-  auto w = need(*this, label);
+  auto w = m_windows.need(label);
   if (!w)
     return fail(w.error());
   HWND hwnd = w.value()->hwnd;
@@ -88,7 +79,7 @@ result<void> win32_shell::set_focus(std::string_view label) {
 }
 
 result<void> win32_shell::set_always_on_top(std::string_view label, bool on) {
-  auto w = need(*this, label);
+  auto w = m_windows.need(label);
   if (!w)
     return fail(w.error());
   ::SetWindowPos(w.value()->hwnd, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
@@ -97,7 +88,7 @@ result<void> win32_shell::set_always_on_top(std::string_view label, bool on) {
 }
 
 result<void> win32_shell::close(std::string_view label) {
-  auto w = need(*this, label);
+  auto w = m_windows.need(label);
   if (!w)
     return fail(w.error());
   // After the answer has left (it is queued behind this): closing destroys
@@ -109,7 +100,7 @@ result<void> win32_shell::close(std::string_view label) {
 
 result<void> win32_shell::set_theme(std::string_view label,
                                     std::optional<std::string> theme) {
-  auto w = need(*this, label);
+  auto w = m_windows.need(label);
   if (!w)
     return fail(w.error());
   w.value()->theme = std::move(theme);
@@ -118,7 +109,7 @@ result<void> win32_shell::set_theme(std::string_view label,
 }
 
 result<void> win32_shell::start_dragging(std::string_view label) {
-  auto w = need(*this, label);
+  auto w = m_windows.need(label);
   if (!w)
     return fail(w.error());
   // The move loop runs after the answer, outside the web view's handler.
