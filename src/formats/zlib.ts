@@ -21,6 +21,8 @@ export type Packing = "raw" | "zlib" | "gzip";
 const STREAMS = { raw: Inflate, zlib: Unzlib, gzip: Gunzip } as const;
 
 const CHUNK = 64 * 1024;
+// Input fed at a time: small, as a piece of a bomb unpacks to 1032 times its size.
+const PIECE = 16 * 1024;
 
 export interface InflateBound {
   /** Output past this many bytes fails with "too-large". */
@@ -55,7 +57,7 @@ export function inflateBounded(packing: Packing, data: Uint8Array, { maxBytes, h
   });
   // A piece is inflated whole before the bound is checked, so a piece must
   // not be able to expand far past it (deflate expands at most about 1032 times).
-  const piece = Math.max(1024, Math.min(CHUNK, Math.ceil(maxBytes / 1032)));
+  const piece = Math.max(1024, Math.min(PIECE, Math.ceil(maxBytes / 1032)));
   try {
     for (let at = 0; at < data.length; at += piece) {
       const end = Math.min(data.length, at + piece);

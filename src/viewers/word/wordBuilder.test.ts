@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 
-import { applyPageDefaults } from "./wordBuilder";
+import { deflatedRun, zipOf } from "../../formats/testing/zipWriter";
+import { applyPageDefaults, buildWordPages } from "./wordBuilder";
 
 describe("applyPageDefaults", () => {
   function section(style: string): HTMLElement {
@@ -28,5 +29,14 @@ describe("applyPageDefaults", () => {
       "595pt",
       "842pt",
     ]);
+  });
+});
+
+describe("buildWordPages", () => {
+  it("fails with the zip reader's sentence for a part that unpacks past its listed size, before the library unpacks it", async () => {
+    const doc = zipOf([{ name: "word/document.xml", method: 8, data: deflatedRun(300 * 1024 * 1024), size: 10 }]);
+    await expect(buildWordPages(doc.slice().buffer)).rejects.toThrow(
+      "This entry is damaged: it unpacks to more than its listed size.",
+    );
   });
 });

@@ -1,5 +1,6 @@
 import type { Options } from "docx-preview";
 
+import { storedCopy } from "../../formats/zipCopy";
 import { splitIntoBlocks } from "../docHost/pageBlocks";
 
 const SETTINGS: Partial<Options> = {
@@ -29,7 +30,9 @@ export function applyPageDefaults(section: HTMLElement): void {
 /** Word pages: the renderer's style elements followed by its wrapper. */
 export async function buildWordPages(bytes: ArrayBuffer): Promise<Node[]> {
   const { parseAsync, renderDocument } = await import("docx-preview");
-  const parsed = await parseAsync(bytes, SETTINGS);
+  // The library unpacks without a bound: it gets the parts already unpacked
+  // and checked against their listed sizes.
+  const parsed = await parseAsync(storedCopy(new Uint8Array(bytes)), SETTINGS);
   const nodes = await renderDocument(parsed, SETTINGS);
   for (const node of nodes) {
     if (!(node instanceof Element)) continue;
