@@ -166,6 +166,11 @@ describe("renderMarkdown", () => {
       "<details>\n<summary>S</summary>\n\n<div>\n\nx\n\n</div>\n\ny\n\n</details>\n\nz\n",
       ["<details>\n<summary>S</summary>\n\n<div>\n\nx\n\n</div>\n\ny\n\n</details>\n\n", "z\n"],
     ],
+    [
+      "nothing before a comment, instruction or declaration block",
+      "a\n\n<!-- c --> x\n\n<?p ?> x\n\n<!X y> z\n\nb\n",
+      ["a\n\n<!-- c --> x\n\n<?p ?> x\n\n<!X y> z\n\n", "b\n"],
+    ],
     ["elements that never close or close by themselves", "<br>\n\n<p>a\n\nb\n", ["<br>\n\n", "<p>a\n\n", "b\n"]],
   ])("cuts the source at %s", (_, text, pieces) => {
     expect(segmentMarkdown(text, 1)).toEqual(pieces);

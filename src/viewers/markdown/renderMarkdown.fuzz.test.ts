@@ -83,6 +83,11 @@ describe("Markdown part splitter", () => {
       ["a raw <pre> block whose end tag an unfinished tag takes", [PADDING + "<pre>\n<ext\n</pre>\n\n" + AFTER, 1000]],
       // the web view nests everything after it in the <pre> left open
       ["a raw <pre> block that leaves a <pre> open", [PADDING + "<pre>\n<pre>\n</pre>\n\n" + AFTER, 1000]],
+      // a part's markup that begins with a comment loses the spaces after it to the web view's parser
+      [
+        "a comment block with text after it, first in a part",
+        [PADDING + "Padding.\n\n".repeat(5) + "<!-- c --> x\n\n" + AFTER, 1],
+      ],
     ],
     read: ([text, size]: [string, number]) => {
       const pieces = segmentMarkdown(text, size);

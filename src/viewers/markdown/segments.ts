@@ -16,6 +16,12 @@ const OTHER_RAW: [RegExp, string][] = [
   [/^ {0,3}<![A-Za-z]/, ">"],
   [/^ {0,3}<!\[CDATA\[/, "]]>"],
 ];
+/**
+ * The web view's parser puts a comment (or "<?", "<!x") that begins a
+ * part's markup outside the body and drops the spaces after it, so no part
+ * begins with such a block while its piece is shorter than HELD_CHARS.
+ */
+const COMMENT_LIKE = [COMMENT, ...OTHER_RAW.map(([start]) => start)];
 // An HTML element opened at a block's start and closed lines later: the web
 // view nests what comes between inside it, so no cut falls there.
 const OPEN_TAG = /^ {0,3}<([A-Za-z][A-Za-z0-9-]*)(?=[\s/>]|$)/;
@@ -36,8 +42,8 @@ const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
  * before: at a heading line, or after a blank line at a line that is not
  * indented and starts no list item; never inside a fenced code block, a
  * raw HTML block or an HTML element opened at a block's start and not yet
- * closed. The pieces joined give the text back; an empty text gives one
- * empty piece.
+ * closed, nor before a comment, instruction or declaration block. The
+ * pieces joined give the text back; an empty text gives one empty piece.
  */
 export class SegmentReader {
   private start = 0;
@@ -74,6 +80,7 @@ export class SegmentReader {
         !this.rawEnd &&
         at - this.start >= this.size &&
         (!this.open || at - this.start >= HELD_CHARS) &&
+        (at - this.start >= HELD_CHARS || !COMMENT_LIKE.some((start) => start.test(line))) &&
         opensTopBlock(line, this.blank);
       // an element held open too long no longer holds cuts back
       if (cut) this.open = null;
